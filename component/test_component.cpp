@@ -1,0 +1,182 @@
+#include "component/test_component.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+
+#include "component/mda_error.h"
+#include "component/search_device.h"
+#include "component/tag_names.h"
+#include "frame/debug_log.h"
+#include "frame/failure_log_file.h"
+#include "model/device.h"
+#include "model/text_compare.h"
+#include "persist/ptstream.h"
+#include "text/translator.h"
+#include "xml/xml_object.h"
+
+TestComponent* theComponent = nullptr;
+
+namespace {
+
+// Clears the catalog flag however the catalog row is left.
+class CatalogFlag {
+  public:
+    explicit CatalogFlag(std::atomic<bool>& flag) : flag_(flag) { flag_ = true; }
+    ~CatalogFlag() { flag_ = false; }
+    CatalogFlag(const CatalogFlag&) = delete;
+    CatalogFlag& operator=(const CatalogFlag&) = delete;
+
+  private:
+    std::atomic<bool>& flag_;
+};
+
+bool isTag(const std::string& name, const char* tag) {
+    return compareNoCase(name, tag) == 0;
+}
+
+}  // namespace
+
+bool DeviceNameLess::operator()(const Device* a, const Device* b) const {
+    return naturalCompare(a->name, b->name) < 0;
+}
+
+TestComponent::TestComponent() = default;
+
+TestComponent::TestComponent(const TestComponent& other)
+    : Persistent(other),
+      buildingCatalog(other.buildingCatalog.load()),
+      eventCallback(other.eventCallback),
+      componentName(other.componentName) {
+    for (const Device* device : other.devices) {
+        Device* copy = dynamic_cast<Device*>(device->clone());
+        if (copy != nullptr && !devices.insert(copy).second) {
+            delete copy;
+        }
+    }
+}
+
+TestComponent::~TestComponent() {
+    deleteDevices();
+    eventCallback = nullptr;
+}
+
+void TestComponent::stream(ptstream& s, bool writing, uint32_t /*version*/) {
+    // Reading inserts by name; a second device of the same name is dropped by the stream.
+    streamPointerList(s, writing, devices);
+    streamText(s, writing, componentName);
+}
+
+void TestComponent::onInitialize() {}
+
+void TestComponent::onUninitialize() {}
+
+std::string TestComponent::execute(const std::string& commandText) {
+    XmlObject command(commandText);
+    const std::string component = command.getAttribute(TagNames::component, "");
+    std::string reply;
+    try {
+        const std::string& tag = command.name;
+        if (isTag(tag, TagNames::catalog)) {
+            CatalogFlag flag(buildingCatalog);
+            sendDiagEvent(translate("Building Catalog"), "");
+            reply = catalog();
+        } else if (isTag(tag, TagNames::id)) {
+            sendDiagEvent(translate("Device Discovery Started"), "");
+            reply = identify();
+        } else if (isTag(tag, TagNames::runTest)) {
+            reply = runTest(command);
+            if (reply.find(TagNames::failed) != std::string::npos) {
+                writeFailureLogFile(component);
+            }
+        } else if (isTag(tag, TagNames::cancelTest)) {
+            reply = cancelTest(command);
+        } else if (isTag(tag, "runDiagnosis")) {
+            reply = runDiagnosis(command);
+        } else if (isTag(tag, TagNames::deviceAction)) {
+            deviceAction(command);
+        } else if (isTag(tag, "getDiagVersion")) {
+            reply = "<diagVersion>9.3.0.4614A (x86_64)</diagVersion>";
+        } else if (isTag(tag, "diagRunBegin")) {
+            if (XmlObject* run = command.queryFirst("diagRun", "")) {
+                diagRunBegin(*run);
+            }
+        } else if (isTag(tag, "diagRunEnd")) {
+            if (XmlObject* run = command.queryFirst("diagRun", "")) {
+                diagRunEnd(*run);
+            }
+        } else {
+            throw MdaError("Invalid Command", tag);
+        }
+    } catch (const MdaError& error) {
+        XmlObject errorDocument(error.toXmlText());
+        const std::string description = errorDocument.getAttribute(TagNames::errorCode, "") +
+                                        " - " + errorDocument.getAttribute(TagNames::key, "") +
+                                        ";" + errorDocument.value;
+        if (theComponent != nullptr) {
+            // The error reply must still reach the host when the event itself cannot be sent.
+            try {
+                theComponent->sendDiagEvent(translate("Error"), description);
+            } catch (const MdaError& eventError) {
+                debugLog("Error event not sent: %s\n", eventError.caption.c_str());
+            }
+        }
+        writeFailureLogFile(component);
+        reply = errorDocument.toText();
+    }
+    return reply;
+}
+
+void TestComponent::deviceAction(XmlObject& command) {
+    if (Device* device = findDevice(command.getAttribute(TagNames::device, ""))) {
+        device->deviceAction(command);
+    }
+}
+
+void TestComponent::diagRunBegin(XmlObject& /*runElement*/) {}
+
+void TestComponent::diagRunEnd(XmlObject& /*runElement*/) {}
+
+void TestComponent::describeDevices(XmlObject& parent, const DeviceSet& deviceSet) {
+    for (Device* device : deviceSet) {
+        parent.addChild(XmlObject(device->catalogXml(false)));
+    }
+}
+
+std::string TestComponent::sendEvent(const std::string& eventText) {
+    const EventCallback callback = eventCallback;
+    if (callback == nullptr) {
+        throw MdaError("Event callback not registered!", "");
+    }
+    char* answer = callback(eventText.c_str());
+    if (answer == nullptr) {
+        return "";
+    }
+    std::string copy(answer);
+    // The host allocates its reply from the shared C heap.
+    std::free(answer);
+    return copy;
+}
+
+void TestComponent::sendDiagEvent(const std::string& caption, const std::string& description) {
+    XmlObject event;
+    event.name = "diagEvent";
+    event.setAttribute(TagNames::component, componentName);
+    event.setAttribute(TagNames::caption, caption);
+    event.setAttribute(TagNames::description, description);
+    sendEvent(event.toText());
+}
+
+Device* TestComponent::findDevice(const std::string& name) const {
+    SearchDevice key(name);
+    auto found = devices.find(&key);
+    return found == devices.end() ? nullptr : *found;
+}
+
+void TestComponent::deleteDevices() {
+    DeviceSet doomed;
+    doomed.swap(devices);
+    for (Device* device : doomed) {
+        delete device;
+    }
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <set>
+#include <string>
+
+#include "persist/persistent.h"
+
+class Device;
+class XmlObject;
+
+// The host's event function: takes an event's XML text, returns a reply text (allocated from
+// the shared C heap, released by the library) or null.
+using EventCallback = char* (*)(const char*);
+
+// Orders devices by name with the natural name order (digit runs compare by value).
+struct DeviceNameLess {
+    bool operator()(const Device* a, const Device* b) const;
+};
+
+using DeviceSet = std::set<Device*, DeviceNameLess>;
+
+// Base of every test component: owns the devices, dispatches commands, sends events.
+class TestComponent : public Persistent {
+  public:
+    std::atomic<bool> buildingCatalog{false};
+    DeviceSet devices;  // owned
+    EventCallback eventCallback = nullptr;
+    std::string componentName;
+
+    TestComponent();
+    TestComponent(const TestComponent& other);
+    TestComponent& operator=(const TestComponent&) = delete;
+    ~TestComponent() override;
+
+    // Persistent: devices, then componentName. assign, streamableName and clone stay abstract.
+    void stream(ptstream& s, bool writing, uint32_t version) override;
+
+    virtual void onInitialize();
+    virtual void onUninitialize();
+    // Parses a command text and answers it. Parse failures and failures that are not
+    // MdaError leave it uncaught.
+    virtual std::string execute(const std::string& commandText);
+    virtual std::string runTest(XmlObject& command);
+    virtual std::string cancelTest(XmlObject& command);
+    virtual std::string runDiagnosis(XmlObject& command);
+    virtual void deviceAction(XmlObject& command);
+    virtual void diagRunBegin(XmlObject& runElement);
+    virtual void diagRunEnd(XmlObject& runElement);
+    virtual std::string catalog() = 0;
+    virtual std::string identify() = 0;
+    virtual void describeDevices(XmlObject& parent, const DeviceSet& deviceSet);
+
+    // Hands an event to the host and returns its reply (empty for none). Throws MdaError
+    // "Event callback not registered!" without a callback.
+    std::string sendEvent(const std::string& eventText);
+    void sendDiagEvent(const std::string& caption, const std::string& description);
+    Device* findDevice(const std::string& name) const;
+    void deleteDevices();
+};
+
+// The one component of the library; null while it is not initialised.
+extern TestComponent* theComponent;

@@ -1,0 +1,8 @@
+#pragma once
+
+#include <string>
+
+// Writes "./NAME.failure.version" with the diagnostics version, only in the factory boot-CD
+// environment, only for a NAME that contains ".so", and never over an existing file. Names
+// that could leave the current directory ("/", "\", "..") write nothing. Never throws.
+void writeFailureLogFile(const std::string& componentName);

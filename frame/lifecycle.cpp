@@ -1,0 +1,153 @@
+#include "frame/lifecycle.h"
+
+#include <exception>
+#include <fstream>
+#include <stdexcept>
+
+#include "component/mda_error.h"
+#include "component/tag_names.h"
+#include "component/test_component.h"
+#include "frame/debug_log.h"
+#include "frame/failure_log_file.h"
+#include "mouse/mouse_test_component.h"
+#include "persist/state_file.h"
+#include "text/translator.h"
+#include "xml/xml_object.h"
+
+namespace {
+
+// Attributes of the configuration given to Initialize and Uninitialize.
+constexpr const char* kStateFileAttribute = "persistentFilename";
+constexpr const char* kDebugAttribute = "debugEnabled";
+
+bool canOpenForReading(const std::string& fileName) {
+    return std::ifstream(fileName).is_open();
+}
+
+// The component saved in the state file, or null when the file does not give one. A damaged
+// file has been moved aside by then, so that the next save does not overwrite the only copy.
+TestComponent* restoreComponent(const std::string& stateFile) {
+    StateFileResult read = readStateFile(stateFile, "MouseTestComponent");
+    if (read.status == StateFileStatus::damaged) {
+        debugLog("State file %s not restored, starting fresh: %s%s%s\n", stateFile.c_str(),
+                 read.reason.c_str(), read.movedTo.empty() ? "" : "; kept as ",
+                 read.movedTo.c_str());
+        return nullptr;
+    }
+    if (read.status != StateFileStatus::loaded) {
+        return nullptr;
+    }
+    auto* component = dynamic_cast<TestComponent*>(read.root.get());
+    if (component != nullptr) {
+        read.root.release();
+    }
+    return component;
+}
+
+void destroyComponent() {
+    TestComponent* component = theComponent;
+    // Null first: nothing reached from the destructor may send events to a dying component.
+    theComponent = nullptr;
+    delete component;
+}
+
+}  // namespace
+
+void initializeComponent(const char* configXml) {
+    uninitializeComponent(nullptr);
+
+    const XmlObject config(std::string(configXml != nullptr ? configXml : ""));
+    // Before the restore, so that the reason for a damaged state file reaches the log.
+    if (config.getAttribute(kDebugAttribute, "") == "1") {
+        setDebugEnabled(true);
+    }
+    const std::string stateFile = config.getAttribute(kStateFileAttribute, "");
+    TestComponent* component = nullptr;
+    if (!stateFile.empty() && canOpenForReading(stateFile)) {
+        component = restoreComponent(stateFile);
+    }
+    if (component == nullptr) {
+        component = new MouseTestComponent;
+    }
+    theComponent = component;
+    theComponent->componentName = config.getAttribute(TagNames::component, "");
+    theComponent->onInitialize();
+}
+
+void uninitializeComponent(const char* configXml) {
+    if (theComponent == nullptr) {
+        return;
+    }
+    // Whatever happens while saving or in onUninitialize, the component goes away.
+    try {
+        if (configXml != nullptr) {
+            const XmlObject config{std::string(configXml)};
+            const std::string stateFile = config.getAttribute(kStateFileAttribute, "");
+            if (!stateFile.empty()) {
+                writeStateFile(stateFile, *theComponent);
+            }
+        }
+    } catch (const std::exception& e) {
+        debugLog("Uninitialize: state not saved: %s\n", e.what());
+    } catch (...) {
+        debugLog("Uninitialize: state not saved\n");
+    }
+    try {
+        theComponent->onUninitialize();
+    } catch (...) {
+        destroyComponent();
+        throw;
+    }
+    destroyComponent();
+}
+
+std::string notInitializedReply() {
+    return MdaError("Uninitialized Test Component", "", "").toXmlText();
+}
+
+namespace {
+
+// The dispatcher's handling of a caught error: "Error" event, failure file, error element.
+std::string reportCommandError(const MdaError& error, const std::string& component) {
+    const XmlObject errorDocument(error.toXmlText());
+    const std::string description = errorDocument.getAttribute(TagNames::errorCode, "") + " - " +
+                                    errorDocument.getAttribute(TagNames::key, "") + ";" +
+                                    errorDocument.value;
+    if (theComponent != nullptr) {
+        try {
+            theComponent->sendDiagEvent(translate("Error"), description);
+        } catch (...) {
+            // No callback, or a failing one: the host still gets its reply.
+            debugLog("Error event not sent: %s\n", description.c_str());
+        }
+    }
+    writeFailureLogFile(component);
+    return errorDocument.toText();
+}
+
+}  // namespace
+
+std::string commandFailureReply(const char* commandText, const MdaError* escaped,
+                                const std::string& what) {
+    try {
+        std::string component;
+        bool parsed = false;
+        std::string parseFailure;
+        try {
+            const XmlObject command{std::string(commandText != nullptr ? commandText : "")};
+            component = command.getAttribute(TagNames::component, "");
+            parsed = true;
+        } catch (const std::exception& e) {
+            parseFailure = e.what();
+        }
+        if (escaped != nullptr) {
+            return reportCommandError(*escaped, component);
+        }
+        MdaError error = parsed ? MdaError("Varnel Diagnostics internal error", what, "")
+                                : MdaError("Invalid Command", parseFailure, "");
+        error.applyErrorMap("frontEnd", "frontEnd");
+        return reportCommandError(error, component);
+    } catch (...) {
+        return std::string();
+    }
+}

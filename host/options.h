@@ -1,0 +1,36 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// One command of a session, in the order given on the command line.
+struct HostCommand {
+    std::string verb;                    // catalog, id, run, cancel, diagnose, version, env, send
+    std::vector<std::string> arguments;  // positional: device, test, XML text
+    std::string test = "pointerTest";    // run --test
+    std::string retries;                 // run --retries; empty when not given
+    bool checkUsb = false;               // run --check-usb
+};
+
+struct HostOptions {
+    std::string libraryPath;  // empty: beside the program
+    std::string language;
+    bool languageGiven = false;
+    std::string component = "durizer.so";
+    std::string stateFile;
+    bool debug = false;
+    int answer = 0;
+    bool answerGiven = false;
+    std::string environment = "online";
+    bool help = false;
+    std::vector<HostCommand> commands;
+    // `xml FILE [...]`: the XML file tool instead of a session.
+    bool xmlTool = false;
+    std::vector<std::string> xmlArguments;
+};
+
+// Reads the command line; false with `error` set for a usage error.
+bool parseHostOptions(const std::vector<std::string>& args, HostOptions& options,
+                      std::string& error);
+
+extern const char* const kHostUsage;

@@ -1,0 +1,237 @@
+#include "model/device.h"
+
+#include <algorithm>
+#include <string>
+#include <utility>
+
+#include "component/mda_error.h"
+#include "component/tag_names.h"
+#include "component/test_component.h"
+#include "frame/debug_log.h"
+#include "model/diagnosis.h"
+#include "model/test.h"
+#include "persist/ptstream.h"
+#include "text/translator.h"
+#include "xml/xml_object.h"
+
+namespace {
+
+const char* roleText(int32_t role) {
+    switch (role) {
+        case Interface::parentRole:
+            return TagNames::parent;
+        case Interface::childRole:
+            return TagNames::child;
+        case Interface::siblingRole:
+            return TagNames::sibling;
+        default:
+            return nullptr;
+    }
+}
+
+}  // namespace
+
+Device::Device() = default;
+
+Device::Device(const std::string& name, bool numbered) : name(name) {
+    if (numbered) {
+        applyNamingRule();
+    }
+}
+
+Device::Device(const Device& other)
+    : Persistent(other),
+      name(other.name),
+      busy(other.busy.load()),
+      caption(other.caption),
+      description(other.description),
+      interfaces(other.interfaces) {
+    // The clones belong to this device: they must not refer to the source, which may go.
+    for (const Test* test : other.tests) {
+        if (Test* copy = dynamic_cast<Test*>(test->clone())) {
+            copy->device = this;
+            tests.push_back(copy);
+        }
+    }
+    for (const Diagnosis* diagnosis : other.diagnoses) {
+        if (Diagnosis* copy = dynamic_cast<Diagnosis*>(diagnosis->clone())) {
+            copy->device = this;
+            diagnoses.push_back(copy);
+        }
+    }
+}
+
+Device::~Device() {
+    for (Test* test : tests) {
+        delete test;
+    }
+    for (Diagnosis* diagnosis : diagnoses) {
+        delete diagnosis;
+    }
+    for (Interface* entry : propertyEntries) {
+        delete entry;
+    }
+}
+
+void Device::applyNamingRule() {
+    const std::string given = name;
+    const size_t last = name.find_last_not_of("0123456789");
+    if (last != std::string::npos && last + 1 < name.size()) {
+        name.erase(last + 1);
+    }
+    if (theComponent != nullptr && !theComponent->buildingCatalog) {
+        const std::string stem = name;
+        for (unsigned number = 0;; ++number) {
+            std::string candidate = stem + std::to_string(number);
+            if (theComponent->findDevice(candidate) == nullptr) {
+                name = std::move(candidate);
+                break;
+            }
+        }
+    }
+    if (name != given) {
+        debugLog("Device name changed from %s to %s\n", given.c_str(), name.c_str());
+    }
+}
+
+void Device::stream(ptstream& s, bool writing, uint32_t /*version*/) {
+    streamText(s, writing, name);
+    streamBool(s, writing, busy);
+    streamText(s, writing, caption);
+    streamText(s, writing, description);
+    streamPointerList(s, writing, tests);
+    streamValueList(s, writing, interfaces);
+    streamPointerList(s, writing, diagnoses);
+}
+
+std::string Device::classText() const {
+    return deviceClass.empty() ? "device" : deviceClass;
+}
+
+void Device::beginAccess() {}
+
+void Device::endAccess() {}
+
+void Device::deviceAction(XmlObject& /*command*/) {}
+
+void Device::addTest(Test* test) {
+    if (test == nullptr || std::find(tests.begin(), tests.end(), test) != tests.end()) {
+        return;
+    }
+    auto same = std::find_if(tests.begin(), tests.end(),
+                             [test](const Test* attached) { return attached->name == test->name; });
+    if (same != tests.end()) {
+        Test* replaced = *same;
+        tests.erase(same);
+        delete replaced;
+    }
+    test->attached();
+    tests.push_back(test);
+}
+
+Test* Device::findTest(const std::string& testName) const {
+    auto found = std::find_if(tests.begin(), tests.end(),
+                              [&testName](const Test* test) { return test->name == testName; });
+    return found == tests.end() ? nullptr : *found;
+}
+
+void Device::addTestDescribed(Test* test, XmlObject& parent) {
+    if (test == nullptr) {
+        return;
+    }
+    addTest(test);
+    parent.addChild(XmlObject(test->describe()));
+}
+
+void Device::addDiagnosis(Diagnosis* diagnosis) {
+    if (diagnosis == nullptr ||
+        std::find(diagnoses.begin(), diagnoses.end(), diagnosis) != diagnoses.end()) {
+        return;
+    }
+    auto same = std::find_if(
+        diagnoses.begin(), diagnoses.end(),
+        [diagnosis](const Diagnosis* attached) { return attached->name == diagnosis->name; });
+    if (same != diagnoses.end()) {
+        Diagnosis* replaced = *same;
+        diagnoses.erase(same);
+        delete replaced;
+    }
+    diagnoses.push_back(diagnosis);
+}
+
+Diagnosis* Device::findDiagnosis(const std::string& diagnosisName) const {
+    auto found = std::find_if(
+        diagnoses.begin(), diagnoses.end(),
+        [&diagnosisName](const Diagnosis* diagnosis) { return diagnosis->name == diagnosisName; });
+    return found == diagnoses.end() ? nullptr : *found;
+}
+
+void Device::addInterface(const std::string& interfaceName, const std::string& interfaceCaption,
+                          const std::string& interfaceDescription, int32_t role) {
+    interfaces.emplace_back(interfaceName, interfaceCaption, interfaceDescription, role);
+}
+
+void Device::addPropertyEntry(Interface* entry) {
+    if (entry != nullptr) {
+        propertyEntries.push_back(entry);
+    }
+}
+
+std::string Device::catalogXml(bool catalogOnly) {
+    XmlObject element;
+    element.name = TagNames::device;
+    element.setAttribute(TagNames::name, name);
+    element.setAttribute(TagNames::class_, classText());
+    element.setAttribute(TagNames::caption, caption);
+    element.setAttribute(TagNames::description, description);
+    try {
+        if (!catalogOnly) {
+            beginAccess();
+        }
+        describe(element, catalogOnly);
+        for (const Interface* entry : propertyEntries) {
+            element.addProperty(entry->name, entry->caption, entry->description, 0);
+        }
+        for (const Interface& connection : interfaces) {
+            XmlObject child;
+            child.name = TagNames::interface;
+            child.setAttribute(TagNames::name, connection.name);
+            child.setAttribute(TagNames::caption, connection.caption);
+            child.setAttribute(TagNames::description, connection.description);
+            if (const char* role = roleText(connection.role)) {
+                child.setAttribute(TagNames::role, role);
+            }
+            element.addChild(std::move(child));
+        }
+        std::string text = caption.empty() ? name : caption;
+        if (!description.empty() && text.find(description) == std::string::npos) {
+            text += " - " + description;
+        }
+        // Set only once the notification went out: an element that carries the error of a
+        // failed notification has no diagnosable attribute.
+        notifyOutput(translate("Device Discovered"), text);
+        element.setAttribute(TagNames::diagnosable, diagnoses.empty() ? "0" : "1");
+        if (!catalogOnly) {
+            endAccess();
+        }
+    } catch (MdaError& error) {
+        error.applyErrorMap(classText(), "ID");
+        element.addChild(error.toXml());
+    }
+    return element.toText();
+}
+
+void Device::cancelTest(XmlObject& command) {
+    const std::string testName = command.getAttribute(TagNames::test, "");
+    Test* test = findTest(testName);
+    if (test == nullptr) {
+        throw MdaError("Test not found", testName);
+    }
+    test->cancelRequested = true;
+}
+
+void Device::notifyOutput(const std::string& outputCaption, const std::string& text) {
+    if (theComponent != nullptr) {
+        theComponent->sendDiagEvent(outputCaption, text);
+    }
+}

@@ -1,0 +1,87 @@
+// A device's diagnosis run and the component's runDiagnosis handler.
+
+#include <string>
+
+#include "component/mda_error.h"
+#include "component/tag_names.h"
+#include "component/test_component.h"
+#include "model/device.h"
+#include "model/diagnosis.h"
+#include "platform/tick_count.h"
+#include "text/duration_text.h"
+#include "text/format_text.h"
+#include "text/translator.h"
+#include "xml/xml_object.h"
+
+std::string Device::runDiagnosis(XmlObject& command) {
+    std::string deviceText = caption.empty() ? name : caption;
+    XmlObject result;
+    result.name = "diagnosisResult";
+    result.setAttribute(TagNames::device, name);
+    result.setAttribute(TagNames::caption, formatText(translate("Device Diagnosis for %s").c_str(),
+                                                      deviceText.c_str()));
+
+    uint32_t start = dvmGetTickCount();
+    bool allPassed = true;
+    bool anyUnavailable = false;
+    const size_t count = diagnoses.size();
+    for (size_t i = 0; i < count; ++i) {
+        Diagnosis* diagnosis = diagnoses[i];
+        std::string outputText =
+            deviceText + " - " +
+            (diagnosis->caption.empty() ? diagnosis->name : diagnosis->caption);
+        notifyOutput(translate("Diagnosis Started"), outputText);
+
+        XmlObject partial = diagnosis->run(command);
+        std::string verdict = partial.getAttribute(TagNames::currentState, "");
+        if (verdict != TagNames::passed) {
+            allPassed = false;
+        }
+        if (verdict == TagNames::unavailable) {
+            anyUnavailable = true;
+        }
+        for (const XmlObject& finding : partial.children) {
+            result.addChild(finding);
+        }
+        notifyOutput(translate("Diagnosis Finished"), outputText);
+
+        if (theComponent != nullptr) {
+            XmlObject update;
+            update.name = TagNames::diagUpdate;
+            update.setAttribute(TagNames::device, name);
+            update.setAttribute(TagNames::percentComplete, std::to_string((i + 1) * 100 / count));
+            theComponent->sendEvent(update.toText());
+        }
+    }
+
+    result.setAttribute(TagNames::currentState, anyUnavailable ? TagNames::unavailable
+                                                : allPassed    ? TagNames::passed
+                                                               : TagNames::failed);
+    // A difference of 32-bit ticks stays right across the tick's wrap-around.
+    uint32_t elapsed = ticksBetween(start, dvmGetTickCount());
+    result.setAttribute(TagNames::testTime, durationText(static_cast<double>(elapsed) / 1000));
+    return result.toText();
+}
+
+std::string TestComponent::runDiagnosis(XmlObject& command) {
+    std::string deviceName = command.getAttribute(TagNames::device, "");
+    std::string componentText = command.getAttribute(TagNames::component, "");
+    try {
+        Device* device = findDevice(deviceName);
+        if (device == nullptr) {
+            MdaError error("Device not found", deviceName);
+            error.applyErrorMap("frontEnd", "frontEnd");
+            throw error;
+        }
+        return device->runDiagnosis(command);
+    } catch (const MdaError& error) {
+        XmlObject reply;
+        reply.name = TagNames::diagOutput;
+        reply.setAttribute(TagNames::type, "diagnosisResult");
+        reply.setAttribute(TagNames::component, componentText);
+        reply.setAttribute(TagNames::device, deviceName);
+        reply.setAttribute(TagNames::currentState, TagNames::failed);
+        reply.addChild(error.toXml());
+        return reply.toText();
+    }
+}

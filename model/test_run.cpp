@@ -1,0 +1,332 @@
+// One run of a test: tries, states, progress events and the result element; and the component's
+// runTest and cancelTest handlers.
+
+#include <cctype>
+#include <exception>
+#include <string>
+
+#include "component/mda_error.h"
+#include "component/tag_names.h"
+#include "component/test_component.h"
+#include "frame/debug_log.h"
+#include "model/cpu_placement.h"
+#include "model/device.h"
+#include "model/prompt.h"
+#include "model/test.h"
+#include "platform/tick_count.h"
+#include "text/duration_text.h"
+#include "text/translator.h"
+#include "xml/xml_object.h"
+
+namespace {
+
+constexpr int32_t mostRetries = 5;
+
+// Lowers the device's busy flag however the run ends.
+class BusyDevice {
+  public:
+    explicit BusyDevice(Device* lockedDevice) : device_(lockedDevice) {
+        if (device_ != nullptr) {
+            device_->busy = true;
+        }
+    }
+    ~BusyDevice() {
+        if (device_ != nullptr) {
+            device_->busy = false;
+        }
+    }
+    BusyDevice(const BusyDevice&) = delete;
+    BusyDevice& operator=(const BusyDevice&) = delete;
+
+  private:
+    Device* device_;
+};
+
+// The retries attribute: its leading digits, 1 when it does not start with a digit.
+int32_t retriesOf(const XmlObject& command) {
+    std::string text = command.getAttribute(TagNames::retries, "1");
+    if (text.empty() || !std::isdigit(static_cast<unsigned char>(text[0]))) {
+        return 1;
+    }
+    return leadingDecimal(text);
+}
+
+void sendToHost(const std::string& eventText) {
+    if (theComponent != nullptr) {
+        theComponent->sendEvent(eventText);
+    }
+}
+
+}  // namespace
+
+void Test::setPercentComplete(uint32_t done, uint32_t total) {
+    percentComplete = total == 0 ? 100 : static_cast<int32_t>(done * 100u / total);
+    sendToHost(updateXml(TagNames::diagUpdate).toText());
+}
+
+void Test::setOperationCaption(const std::string& text) {
+    operationCaption = text;
+    sendToHost(updateXml(TagNames::diagUpdate).toText());
+}
+
+XmlObject Test::updateXml(const std::string& elementName) const {
+    XmlObject element;
+    element.name = elementName;
+    if (device != nullptr) {
+        element.setAttribute(TagNames::device, device->name);
+    }
+    element.setAttribute(TagNames::test, name);
+    element.setAttribute(TagNames::percentComplete, std::to_string(percentComplete));
+    element.setAttribute(TagNames::currentState, currentState);
+    element.setAttribute(TagNames::loop, std::to_string(loop));
+    element.setAttribute(TagNames::recordNum, std::to_string(recordNum));
+    element.setAttribute(TagNames::OperationCaption, operationCaption);
+    return element;
+}
+
+XmlObject Test::resultXml() {
+    XmlObject element = updateXml(TagNames::testResult);
+    XmlObject collected;
+    collected.name = TagNames::output;
+    collected.value = output.str();
+    element.addChild(std::move(collected));
+    resetOutput();
+    // A difference of 32-bit ticks stays right across the tick's wrap-around.
+    uint32_t elapsed = ticksBetween(startTick, dvmGetTickCount());
+    element.setAttribute(TagNames::testTime, durationText(static_cast<double>(elapsed) / 1000));
+    if (compareNoCase(lastError.name, TagNames::error) == 0) {
+        element.addChild(lastError);
+    }
+    return element;
+}
+
+void Test::resetOutput() {
+    output.flush();
+    output.str("");
+    output.clear();
+}
+
+void Test::recordError(const MdaError& error) {
+    lastError = error.toXml();
+    std::string text;
+    if (device != nullptr && !device->description.empty()) {
+        text = device->description + ", ";
+    }
+    if (!lastError.value.empty()) {
+        text += lastError.value + ", ";
+    }
+    text += translate("Ran on CPU ") + std::to_string(ranOnCpu);
+    lastError.value = text;
+}
+
+std::string Test::markBlocked() {
+    currentState = TagNames::blocked;
+    setPercentComplete(0, 100);
+    resetOutput();
+    return resultXml().toText();
+}
+
+void Test::markRunning() {
+    currentState = TagNames::running;
+    setPercentComplete(0, 100);
+}
+
+std::string Test::markPassed() {
+    currentState = TagNames::passed;
+    setPercentComplete(100, 100);
+    return resultXml().toText();
+}
+
+std::string Test::markCanceled() {
+    currentState = TagNames::canceled;
+    return resultXml().toText();
+}
+
+std::string Test::markFailed() {
+    currentState = TagNames::failed;
+    setPercentComplete(100, 100);
+    XmlObject element = resultXml();
+    if (element.childrenNamed(TagNames::error).empty()) {
+        element.addChild(MdaError("Missing Error Description", "").toXml());
+    }
+    return element.toText();
+}
+
+std::string Test::internalError(const std::string& what) {
+    std::string detail;
+    if (device != nullptr) {
+        detail = device->name + ", ";
+    }
+    detail += name + ", " + what;
+    MdaError error("Varnel Diagnostics internal error", detail);
+    error.applyErrorMap("frontEnd", "frontEnd");
+    recordError(error);
+    return markFailed();
+}
+
+bool Test::runOnce(XmlObject& command) {
+    attached();
+    parameters.setFromCommand(XmlObject(command));
+    return run(command);
+}
+
+std::string Test::performRun(XmlObject& command) {
+    operationCaption.clear();
+    superLedTest = command.getAttribute(TagNames::superLedTest, "0") != "0";
+    lastError = XmlObject();
+    if (device == nullptr) {
+        throw MdaError("Device not found", "");
+    }
+    if (isBlocked()) {
+        return markBlocked();
+    }
+
+    BusyDevice busyDevice(locksDevice() ? device : nullptr);
+    std::string result;
+    try {
+        loop = leadingDecimal(command.getAttribute(TagNames::loop, ""));
+        recordNum = leadingDecimal(command.getAttribute(TagNames::recordNum, ""));
+        cancelRequested = false;
+        markRunning();
+
+        try {
+            retries = retriesOf(command);
+            if (romTest) {
+                retries = 0;
+            }
+            if (retries > mostRetries || retries < 0) {
+                throw FrontendError(translate("Parameter outside acceptable range"), "");
+            }
+
+            startTick = dvmGetTickCount();
+            beforeRun(command);
+            ranOnCpu = 0;
+            debugLog("%s\n", command.toText().c_str());
+            attached();
+            parameters.setFromCommand(XmlObject(command));
+
+            bool passed = false;
+            for (int32_t i = 0; i <= retries && !passed; ++i) {
+                currentTry = i + 1;
+                command.setAttribute(TagNames::currentTry, std::to_string(currentTry));
+                resetOutput();
+                if (cancelRequested) {
+                    break;
+                }
+                try {
+                    passed = run(command);
+                    recordTryProcessor(ranOnCpu);
+                } catch (const MdaError& error) {
+                    recordTryProcessor(ranOnCpu);
+                    if (i == retries) {
+                        throw MdaError(error);  // only the last try's error is reported
+                    }
+                }
+            }
+            afterRun(command);
+
+            if (cancelRequested) {
+                result = markCanceled();
+            } else if (passed) {
+                result = markPassed();
+            } else {
+                result = markFailed();
+            }
+        } catch (FrontendError& error) {
+            error.applyErrorMap("frontEnd", "frontEnd");
+            recordError(error);
+            result = markFailed();
+        } catch (MdaError& error) {
+            error.applyErrorMap(device->classText(), name);
+            recordError(error);
+            result = markFailed();
+        } catch (const char* text) {
+            result = internalError(text != nullptr ? text : "");
+        } catch (const std::string& text) {
+            result = internalError(text);
+        } catch (const std::exception& error) {
+            result = internalError(error.what());
+        } catch (...) {
+            result = internalError("");
+        }
+    } catch (...) {
+        // An event that could not be sent (while starting, or while the failed result was
+        // built). The test does not stay running; the device is released on the way out and
+        // the handler answers with a failed result.
+        currentState = TagNames::failed;
+        throw;
+    }
+    return result;
+}
+
+std::string Device::runTest(XmlObject& command) {
+    std::string testName = command.getAttribute(TagNames::test, "");
+    Test* test = findTest(testName);
+    if (test == nullptr) {
+        MdaError error("Test not found", testName);
+        error.applyErrorMap("frontEnd", "frontEnd");
+        throw error;
+    }
+    std::string deviceText = caption.empty() ? name : caption;
+    std::string testText = test->caption.empty() ? test->name : test->caption;
+    notifyOutput(translate("Test Started"), deviceText + " - " + testText);
+
+    beginAccess();
+    std::string result = test->performRun(command);
+    endAccess();
+
+    XmlObject resultElement(result);
+    std::string state = resultElement.getAttribute(TagNames::currentState, "");
+    notifyOutput(translate("Test") + " " + translate(state),
+                 deviceText + " - " + testText + ";" + resultElement.value);
+    return result;
+}
+
+std::string TestComponent::runTest(XmlObject& command) {
+    std::string deviceName = command.getAttribute(TagNames::device, "");
+    std::string testName = command.getAttribute(TagNames::test, "");
+    std::string componentText = command.getAttribute(TagNames::component, "");
+    try {
+        Device* device = findDevice(deviceName);
+        if (device == nullptr) {
+            MdaError error("Device not found", deviceName);
+            error.applyErrorMap("frontEnd", "frontEnd");
+            throw error;
+        }
+        return device->runTest(command);
+    } catch (const MdaError& error) {
+        XmlObject reply;
+        reply.name = TagNames::testResult;
+        reply.setAttribute(TagNames::device, deviceName);
+        reply.setAttribute(TagNames::test, testName);
+        reply.setAttribute(TagNames::component, componentText);
+        reply.setAttribute(TagNames::currentState, TagNames::failed);
+        reply.addChild(error.toXml());
+        return reply.toText();
+    }
+}
+
+std::string TestComponent::cancelTest(XmlObject& command) {
+    std::string deviceName = command.getAttribute(TagNames::device, "");
+    std::string testName = command.getAttribute(TagNames::test, "");
+    std::string componentText = command.getAttribute(TagNames::component, "");
+    Device* device = findDevice(deviceName);
+    if (device == nullptr) {
+        XmlObject reply;
+        reply.name = TagNames::testResult;
+        reply.setAttribute(TagNames::device, deviceName);
+        reply.setAttribute(TagNames::test, testName);
+        reply.setAttribute(TagNames::component, componentText);
+        reply.addChild(MdaError("Device not found", deviceName).toXml());
+        return reply.toText();
+    }
+    device->cancelTest(command);
+    const Test* test = device->findTest(testName);
+    XmlObject reply;
+    reply.name = TagNames::diagOutput;
+    reply.setAttribute(TagNames::loop, std::to_string(test != nullptr ? test->loop : 0));
+    reply.setAttribute(TagNames::recordNum, std::to_string(test != nullptr ? test->recordNum : 0));
+    reply.setAttribute(TagNames::type, TagNames::cancelTest);
+    reply.setAttribute(TagNames::status, translate("Success"));
+    return reply.toText();
+}

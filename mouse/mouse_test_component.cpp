@@ -1,0 +1,76 @@
+#include "mouse/mouse_test_component.h"
+
+#include <memory>
+
+#include "component/tag_names.h"
+#include "mouse/mouse_device.h"
+#include "mouse/pointing_device_discovery.h"
+#include "mouse/wmi_class.h"
+#include "text/translator.h"
+#include "xml/xml_object.h"
+
+Persistent* MouseTestComponent::assign(const Persistent& other) {
+    const auto* source = dynamic_cast<const MouseTestComponent*>(&other);
+    if (source == nullptr || source == this) {
+        return this;
+    }
+    // The copy owns clones of the source's devices; take them over and let it delete ours.
+    MouseTestComponent copy(*source);
+    deleteDevices();
+    devices.swap(copy.devices);
+    buildingCatalog = copy.buildingCatalog.load();
+    eventCallback = copy.eventCallback;
+    componentName.swap(copy.componentName);
+    return this;
+}
+
+std::string MouseTestComponent::streamableName() const {
+    return "MouseTestComponent";
+}
+
+Persistent* MouseTestComponent::clone() const {
+    return new MouseTestComponent(*this);
+}
+
+void MouseTestComponent::onInitialize() {
+    loadTexts("sdl");
+    loadTexts("durizer");
+}
+
+std::string MouseTestComponent::catalog() {
+    XmlObject result;
+    result.name = TagNames::catResult;
+    // A template for any mouse; while the catalog is built it keeps the plain name "mouse".
+    MouseDevice templateDevice("mouse");
+    templateDevice.caption = translate("Mouse");
+    result.addChild(XmlObject(templateDevice.catalogXml(true)));
+    return result.toText();
+}
+
+std::string MouseTestComponent::identify() {
+    deleteDevices();
+    discoverPointingDevices();
+    XmlObject result;
+    result.name = TagNames::idResult;
+    for (Device* device : devices) {
+        result.addChild(XmlObject(device->catalogXml(false)));
+    }
+    return result.toText();
+}
+
+void MouseTestComponent::discoverPointingDevices() {
+    WmiClass connection("\\\\.\\root\\cimv2");
+    if (connection.query("select * from Win32_PointingDevice") != 0) {
+        return;
+    }
+    const std::string baseName = "mouse";
+    while (connection.next() == 1) {
+        const PointingDeviceProperties properties = readPointingDeviceProperties(connection);
+        logPointingDevice(properties, baseName);
+        auto device = std::make_unique<MouseDevice>(baseName);
+        fillMouseDevice(*device, properties);
+        if (devices.insert(device.get()).second) {
+            device.release();  // the set owns it now
+        }
+    }
+}

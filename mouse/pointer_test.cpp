@@ -1,0 +1,201 @@
+#include "mouse/pointer_test.h"
+
+#include <string>
+#include <utility>
+
+#include "component/mda_error.h"
+#include "component/tag_names.h"
+#include "model/concurrent_prompt.h"
+#include "model/prompt.h"
+#include "mouse/pointer_window.h"
+#include "text/format_text.h"
+#include "text/translator.h"
+#include "xml/xml_object.h"
+
+namespace {
+
+constexpr const char* kCheckUsbMouse = "checkUSBMouse";
+constexpr unsigned int kUsbMouseDetected = 0x72016;
+constexpr unsigned int kLeftButtonFailure = 0x72001;
+constexpr unsigned int kRightButtonFailure = 0x72002;
+
+// A translated format comes from a dictionary file: it is used only when it takes exactly
+// the one hexadecimal number the English text takes.
+bool takesOneHexNumber(const std::string& format) {
+    int conversions = 0;
+    for (size_t i = 0; i < format.size(); ++i) {
+        if (format[i] != '%') {
+            continue;
+        }
+        if (++i < format.size() && format[i] == '%') {
+            continue;
+        }
+        while (i < format.size() && std::string("-+ #0").find(format[i]) != std::string::npos) {
+            ++i;
+        }
+        while (i < format.size() && format[i] >= '0' && format[i] <= '9') {
+            ++i;
+        }
+        if (i >= format.size() || (format[i] != 'x' && format[i] != 'X')) {
+            return false;
+        }
+        ++conversions;
+    }
+    return conversions == 1;
+}
+
+std::string failureText(const char* englishFormat, unsigned int code) {
+    std::string format = translate(englishFormat);
+    if (!takesOneHexNumber(format)) {
+        format = englishFormat;
+    }
+    return formatText(format.c_str(), code);
+}
+
+}  // namespace
+
+PointerTest::PointerTest() = default;
+
+PointerTest::PointerTest(Device* device) : Test("pointerTest", device) {
+    caption = translate("Mouse Pointer Test");
+    description = translate("Verifies that the mouse ball and buttons function properly");
+    interactive = true;
+    requiresMedia = false;
+    requiresEquipment = false;
+    requiresWindow = false;
+    quick = true;
+    complete = true;
+    localOnly = false;
+    singleThread = true;
+    fieldtest = true;
+    destructive = false;
+    runMeNow = false;
+    romTest = false;
+}
+
+PointerTest::PointerTest(const PointerTest& other)
+    : Test(other), systemVersion(other.systemVersion), usbScanner(other.usbScanner) {}
+
+PointerTest::~PointerTest() = default;
+
+uint32_t PointerTest::streamVersion() const {
+    return 0;
+}
+
+void PointerTest::stream(ptstream& s, bool writing, uint32_t version) {
+    Test::stream(s, writing, version);
+}
+
+Persistent* PointerTest::assign(const Persistent& other) {
+    const auto* source = dynamic_cast<const PointerTest*>(&other);
+    if (source == nullptr || source == this) {
+        return this;
+    }
+    // Copy first, then take the copy's contents over, so that a failing copy changes nothing.
+    // Our old output, prompt and concurrent prompts go with the copy.
+    PointerTest copy(*source);
+    name.swap(copy.name);
+    device = copy.device;
+    loop = copy.loop;
+    recordNum = copy.recordNum;
+    cancelRequested = copy.cancelRequested.load();
+    retries = copy.retries;
+    currentTry = copy.currentTry;
+    caption.swap(copy.caption);
+    description.swap(copy.description);
+    currentState.swap(copy.currentState);
+    percentComplete = copy.percentComplete;
+    output.swap(copy.output);
+    lastError = std::move(copy.lastError);
+    operationCaption.swap(copy.operationCaption);
+    ranOnCpu = copy.ranOnCpu;
+    interactive = copy.interactive;
+    requiresMedia = copy.requiresMedia;
+    requiresEquipment = copy.requiresEquipment;
+    requiresWindow = copy.requiresWindow;
+    quick = copy.quick;
+    complete = copy.complete;
+    localOnly = copy.localOnly;
+    singleThread = copy.singleThread;
+    fieldtest = copy.fieldtest;
+    destructive = copy.destructive;
+    runMeNow = copy.runMeNow;
+    romTest = copy.romTest;
+    disableUITime = copy.disableUITime;
+    unavailableReason.swap(copy.unavailableReason);
+    prompt.swap(copy.prompt);
+    concurrentPrompts.swap(copy.concurrentPrompts);
+    parameters.parameters.swap(copy.parameters.parameters);
+    superLedTest = copy.superLedTest;
+    startTick = copy.startTick;
+    systemVersion = copy.systemVersion;
+    std::swap(usbScanner, copy.usbScanner);
+    return this;
+}
+
+std::string PointerTest::streamableName() const {
+    return "PointerTest";
+}
+
+Persistent* PointerTest::clone() const {
+    return new PointerTest(*this);
+}
+
+bool PointerTest::locksDevice() const {
+    return true;
+}
+
+std::string PointerTest::describe() {
+    XmlObject element(Test::describe());
+    addParameterElements(element);
+    return element.toText();
+}
+
+void PointerTest::attached() {}
+
+void PointerTest::beforeRun(XmlObject& /*command*/) {}
+
+void PointerTest::afterRun(XmlObject& /*command*/) {}
+
+bool PointerTest::run(XmlObject& command) {
+    if (command.getAttribute(kCheckUsbMouse, "0") == "1") {
+        bool present = usbMousePresent(&usbScanner);
+        systemVersion = usbScanner.systemVersion;
+        if (present) {
+            promptButtons(translate("USB Mouse is detected, Please unplug it."), translate("OK"),
+                          "", "", "");
+            present = usbMousePresent(&usbScanner);
+            systemVersion = usbScanner.systemVersion;
+            if (present) {
+                throw MdaError(
+                    "USB Mouse Detected",
+                    failureText("USB mouse exists, please unplug the USB Mouse  ErrorCode= %x",
+                                kUsbMouseDetected),
+                    "");
+            }
+        }
+    }
+    switch (showPointerWindow()) {
+        case 1:
+            return true;
+        case 2:
+            throw MdaError("mouse movement not detected",
+                           failureText("left button failure, errorCode=%x", kLeftButtonFailure),
+                           "");
+        default:
+            throw MdaError("mouse movement not detected",
+                           failureText("right button failure, errorCode=%x", kRightButtonFailure),
+                           "");
+    }
+}
+
+void PointerTest::addParameterElements(XmlObject& testElement) {
+    XmlObject parameter;
+    parameter.name = TagNames::parameter;
+    parameter.setAttribute(TagNames::name, kCheckUsbMouse);
+    parameter.setAttribute(TagNames::caption, translate("Check USB Mouse"));
+    parameter.setAttribute(TagNames::description, translate("Check USB Mouse"));
+    parameter.setAttribute(TagNames::type, TagNames::bool_);
+    parameter.setAttribute(TagNames::defaultValue, "0");
+    testElement.addChild(std::move(parameter));
+}

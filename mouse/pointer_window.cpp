@@ -1,0 +1,206 @@
+#include "mouse/pointer_window.h"
+
+#include <atomic>
+#include <string>
+
+#include "component/mda_error.h"
+#include "mouse/bitmaps/bitmap_resources.h"
+#include "text/translator.h"
+
+namespace {
+
+constexpr const char* kMainClass = "MousePointerTestData";
+constexpr const char* kPaneClass = "mousepointerchild";
+constexpr uint32_t kTickMilliseconds = 500;
+constexpr uint32_t kFlashMilliseconds = 100;
+constexpr int kMaxTicks = 60;
+constexpr int kPressesToPass = 2;
+constexpr int kPaneMargin = 30;  // the left pane keeps clear of the screen's left edge
+constexpr int kMaxBitmapSide = 4096;
+
+std::atomic<uint32_t> tickOverride{0};
+
+PointerWindowState theState;
+
+uint32_t readLittle16(const unsigned char* p) {
+    return p[0] | (p[1] << 8);
+}
+
+uint32_t readLittle32(const unsigned char* p) {
+    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
+}
+
+// The window's side of the backend: every decision goes through the rules below.
+class PointerWindowRules : public PointerWindowClient {
+  public:
+    explicit PointerWindowRules(PointerWindowState& state) : state(state) {}
+
+    void layoutPanes(int screenWidth, int width, int height,
+                     PointerPaneRect panes[2]) const override {
+        layoutPointerPanes(screenWidth, width, height, panes);
+    }
+    int paneTextLines(int screenWidth) const override { return pointerPaneTextLines(screenWidth); }
+    int shownPicture() const override { return state.shownBitmap; }
+    bool buttonPressed(int pane, PointerButton button) override {
+        return countPointerPress(state, pane, button);
+    }
+    bool timerTick() override { return pointerTimerTick(state); }
+
+  private:
+    PointerWindowState& state;
+};
+
+PointerWindowSetup windowSetup() {
+    PointerWindowSetup setup;
+    setup.mainClass = kMainClass;
+    setup.paneClass = kPaneClass;
+    setup.mainText = translate(
+        "Move the cursor to each mouse and click the designated button. Press OK to begin "
+        "testing.");
+    setup.paneTexts[kLeftPane] = translate("Click Left Button");
+    setup.paneTexts[kRightPane] = translate("Click Right Button");
+    for (int id : {kBitmapLeftPressed, kBitmapNeutral, kBitmapRightPressed}) {
+        BitmapResource resource = findBitmapResource(id);
+        PointerPicture picture;
+        if (resource.data != nullptr &&
+            decodePaletteBitmap(resource.data, resource.size, picture)) {
+            picture.id = id;
+            setup.pictures.push_back(std::move(picture));
+        }
+    }
+    setup.neutralPicture = kBitmapNeutral;
+    uint32_t tick = tickOverride.load();
+    setup.tickMilliseconds = tick != 0 ? tick : kTickMilliseconds;
+    setup.flashMilliseconds = kFlashMilliseconds;
+    return setup;
+}
+
+}  // namespace
+
+PointerWindowState& pointerWindowState() {
+    return theState;
+}
+
+void layoutPointerPanes(int screenWidth, int width, int height, PointerPaneRect panes[2]) {
+    int divisor = screenWidth < 1024 ? 3 : 5;
+    int paneWidth = width / divisor;
+    int paneHeight = height / divisor;
+    panes[kLeftPane] = {kPaneMargin, 0, paneWidth, paneHeight};
+    panes[kRightPane] = {width - paneWidth, height - paneHeight, paneWidth, paneHeight};
+}
+
+int pointerPaneTextLines(int screenWidth) {
+    if (screenWidth < 800) {
+        return 3;
+    }
+    return screenWidth < 1024 ? 5 : 4;
+}
+
+bool countPointerPress(PointerWindowState& state, int pane, PointerButton button) {
+    if (pane == kLeftPane && button == PointerButton::left) {
+        state.shownBitmap = kBitmapLeftPressed;
+        if (++state.leftPresses >= kPressesToPass) {
+            state.leftPassed = true;
+        }
+        return true;
+    }
+    if (pane == kRightPane && button == PointerButton::right) {
+        state.shownBitmap = kBitmapRightPressed;
+        if (++state.rightPresses >= kPressesToPass) {
+            state.rightPassed = true;
+        }
+        return true;
+    }
+    return false;
+}
+
+bool pointerTimerTick(PointerWindowState& state) {
+    if (state.leftPassed && state.rightPassed) {
+        return true;
+    }
+    if (state.ticks >= kMaxTicks) {
+        return true;
+    }
+    ++state.ticks;
+    return false;
+}
+
+int pointerWindowResult(const PointerWindowState& state) {
+    if (state.leftPassed && state.rightPassed) {
+        return 1;
+    }
+    return state.leftPassed ? 3 : 2;
+}
+
+int showPointerWindow() {
+    return showPointerWindow(dvmPointerWindowBackend());
+}
+
+int showPointerWindow(PointerWindowBackend& backend) {
+    PointerWindowSetup setup = windowSetup();
+    theState = PointerWindowState{};
+    theState.shownBitmap = kBitmapNeutral;
+    PointerWindowRules rules(theState);
+    std::string failure;
+    if (!backend.run(setup, rules, failure)) {
+        throw MdaError("Unable to open the pointer test window", failure);
+    }
+    return pointerWindowResult(theState);
+}
+
+bool decodePaletteBitmap(const unsigned char* data, size_t size, PointerPicture& picture) {
+    constexpr size_t kFileHeader = 14;
+    constexpr size_t kInfoHeader = 40;
+    if (data == nullptr || size < kFileHeader + kInfoHeader || data[0] != 'B' || data[1] != 'M') {
+        return false;
+    }
+    size_t pixelOffset = readLittle32(data + 10);
+    size_t infoSize = readLittle32(data + 14);
+    int32_t width = static_cast<int32_t>(readLittle32(data + 18));
+    int32_t height = static_cast<int32_t>(readLittle32(data + 22));
+    if (infoSize < kInfoHeader || infoSize > size - kFileHeader || readLittle16(data + 26) != 1 ||
+        readLittle16(data + 28) != 8 || readLittle32(data + 30) != 0) {
+        return false;
+    }
+    bool topDown = height < 0;
+    int64_t rows = topDown ? -static_cast<int64_t>(height) : height;
+    if (width <= 0 || width > kMaxBitmapSide || rows <= 0 || rows > kMaxBitmapSide) {
+        return false;
+    }
+    size_t colours = readLittle32(data + 46);
+    if (colours == 0) {
+        colours = 256;
+    }
+    size_t paletteOffset = kFileHeader + infoSize;
+    if (colours > 256 || colours * 4 > size - paletteOffset) {
+        return false;
+    }
+    size_t stride = (static_cast<size_t>(width) + 3) & ~static_cast<size_t>(3);
+    if (pixelOffset > size || stride * rows > size - pixelOffset) {
+        return false;
+    }
+    PointerPicture decoded;
+    decoded.width = width;
+    decoded.height = static_cast<int>(rows);
+    decoded.pixels.resize(static_cast<size_t>(width) * rows);
+    for (int64_t y = 0; y < rows; ++y) {
+        const unsigned char* row = data + pixelOffset + stride * (topDown ? y : rows - 1 - y);
+        for (int32_t x = 0; x < width; ++x) {
+            size_t index = row[x];
+            if (index >= colours) {
+                return false;
+            }
+            const unsigned char* entry = data + paletteOffset + index * 4;  // blue, green, red
+            decoded.pixels[y * width + x] = (entry[2] << 16) | (entry[1] << 8) | entry[0];
+        }
+    }
+    decoded.id = picture.id;
+    picture = std::move(decoded);
+    return true;
+}
+
+namespace pointer_window_testing {
+void setTickMilliseconds(uint32_t milliseconds) {
+    tickOverride = milliseconds;
+}
+}  // namespace pointer_window_testing

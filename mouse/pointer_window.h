@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/pointer_window.h"
+
+// Bitmaps of the library's own resources.
+inline constexpr int kBitmapLeftPressed = 800;
+inline constexpr int kBitmapNeutral = 801;
+inline constexpr int kBitmapRightPressed = 802;
+
+// The one record the window works on; process-wide, since only one pointer window is open at
+// a time. Reset at the start of every window run; it keeps the last run's values afterwards.
+struct PointerWindowState {
+    int leftPresses = 0;
+    int rightPresses = 0;
+    bool leftPassed = false;
+    bool rightPassed = false;
+    int shownBitmap = 0;
+    int ticks = 0;
+};
+
+PointerWindowState& pointerWindowState();
+
+// Runs the pointer window until both panes passed or the time ran out: 1 both passed, 2 the
+// left pane did not pass, 3 only the left pane passed. Throws MdaError "Unable to open the
+// pointer test window" (detail: the display) when no window can be opened.
+int showPointerWindow();
+int showPointerWindow(PointerWindowBackend& backend);
+
+// The rules of the window, one by one.
+void layoutPointerPanes(int screenWidth, int width, int height, PointerPaneRect panes[2]);
+int pointerPaneTextLines(int screenWidth);
+// Counts a press; true when the pane must repaint.
+bool countPointerPress(PointerWindowState& state, int pane, PointerButton button);
+// One timer tick; true when the window must close.
+bool pointerTimerTick(PointerWindowState& state);
+int pointerWindowResult(const PointerWindowState& state);
+
+// Decodes an uncompressed 8-bit palette BMP; false (picture untouched) for anything else.
+bool decodePaletteBitmap(const unsigned char* data, size_t size, PointerPicture& picture);
+
+namespace pointer_window_testing {
+// Timer period of later window runs; 0 restores the product's 500 ms.
+void setTickMilliseconds(uint32_t milliseconds);
+}  // namespace pointer_window_testing

@@ -1,0 +1,125 @@
+#include "mouse/pointing_device_discovery.h"
+
+#include "frame/debug_log.h"
+#include "mouse/mouse_device.h"
+#include "mouse/wmi_class.h"
+#include "text/format_text.h"
+#include "text/translator.h"
+
+PointingDeviceProperties readPointingDeviceProperties(WmiClass& connection) {
+    PointingDeviceProperties p;
+    connection.getText("DeviceID", p.deviceId);
+    connection.getText("Description", p.description);
+    connection.getText("Caption", p.caption);
+    connection.getText("Manufacturer", p.manufacturer);
+    connection.getText("InfSection", p.infSection);
+    connection.getText("Name", p.name);
+    connection.getText("Status", p.status);
+    connection.getText("SystemName", p.systemName);
+    connection.getText("HardwareType", p.hardwareType);
+    connection.getNumber("SampleRate", p.sampleRate);
+    connection.getNumber("Resolution", p.resolution);
+    connection.getNumber("PointingType", p.pointingType);
+    connection.getNumber("Handedness", p.handedness);
+    connection.getNumber("NumberOfButtons", p.numberOfButtons);
+    connection.getNumber("DeviceInterface", p.deviceInterface);
+    return p;
+}
+
+std::string pointingTypeLabel(uint32_t pointingType) {
+    switch (pointingType) {
+        case 3:
+            return "Mouse";
+        case 4:
+            return "Track Ball";
+        case 5:
+            return "Track Point";
+        case 6:
+            return "Glide Point";
+        case 7:
+            return "Touch Pad";
+        case 8:
+            return "Touch Screen";
+        case 9:
+            return "Mouse - Optical Sensor";
+        default:
+            return "Unknown";
+    }
+}
+
+std::string handednessLabel(uint32_t handedness) {
+    switch (handedness) {
+        case 1:
+            return "Not Applicable";
+        case 2:
+            return "Right Handed";
+        case 3:
+            return "Left Handed";
+        default:
+            return "Unknown";
+    }
+}
+
+std::string interfaceLabel(uint32_t deviceInterface) {
+    switch (deviceInterface) {
+        case 3:
+            return translate("Serial Mouse");
+        case 4:
+            return translate("PS/2 Mouse");
+        case 5:
+            return "Infrared";
+        case 6:
+            return "QV-HIL";
+        case 7:
+        case 160:
+        case 161:
+            return translate("BusMouse");
+        case 8:
+            return "Apple Desktop Bus";
+        case 162:
+            return translate("USB Mouse");
+        default:
+            return translate("unknown");
+    }
+}
+
+std::string irqText(uint32_t deviceInterface) {
+    return deviceInterface == 4 ? "12" : "";
+}
+
+std::string mouseTypeName(const std::string& name) {
+    return name == "USB Human Interface Device" ? "HID-compliant mouse" : name;
+}
+
+void logPointingDevice(const PointingDeviceProperties& p, const std::string& handle) {
+    if (!isDebugEnabled()) {
+        return;
+    }
+    debugLog("  device handle (xml): %s\n", handle.c_str());
+    debugLog("    deviceID         : %s\n", p.deviceId.c_str());
+    debugLog("    description      : %s\n", p.description.c_str());
+    debugLog("    caption          : %s\n", p.caption.c_str());
+    debugLog("    name             : %s\n", mouseTypeName(p.name).c_str());
+    debugLog("    hardwareType     : %s\n", p.hardwareType.c_str());
+    debugLog("    manufacturer     : %s\n", p.manufacturer.c_str());
+    debugLog("    infSection       : %s\n", p.infSection.c_str());
+    debugLog("    handedness       : %s\n", handednessLabel(p.handedness).c_str());
+    debugLog("    pointingType     : %s\n", pointingTypeLabel(p.pointingType).c_str());
+    debugLog("    numberOfButtons  : %d\n", static_cast<int>(p.numberOfButtons));
+    debugLog("    status           : %s\n", p.status.c_str());
+    debugLog("    systemName       : %s\n", p.systemName.c_str());
+    debugLog("    sampleRate       : %dhz\n", static_cast<int>(p.sampleRate));
+    debugLog("    resolution       : %d\n", static_cast<int>(p.resolution));
+    debugLog("    deviceInterface  : %s\n", interfaceLabel(p.deviceInterface).c_str());
+}
+
+void fillMouseDevice(MouseDevice& device, const PointingDeviceProperties& p) {
+    device.caption = p.caption;
+    device.description = interfaceLabel(p.deviceInterface);
+    device.irq = irqText(p.deviceInterface);
+    // Unsigned, so that no value the system reports turns negative.
+    device.resolution = p.resolution != 0 ? formatText("%u", p.resolution) : "";
+    device.sampleRate = p.sampleRate != 0 ? formatText("%u", p.sampleRate) : "";
+    device.mouseType = mouseTypeName(p.name);
+    device.deviceDriver = "mouse";
+}

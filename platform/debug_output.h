@@ -1,0 +1,4 @@
+#pragma once
+
+// Hands one finished debug message to the platform's debugger output.
+void writeDebugOutput(const char* message);

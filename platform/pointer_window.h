@@ -1,0 +1,71 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The full-screen pointer test window. The platform opens the window and its two panes, paints
+// them and delivers button presses and timer ticks; every rule (pane sizes, counting, when to
+// close) is the client's.
+
+// A picture ready for the screen: rows from top to bottom, one 0xRRGGBB value per pixel.
+struct PointerPicture {
+    int id = 0;
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> pixels;
+};
+
+struct PointerPaneRect {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+
+enum class PointerButton { left, right, other };
+
+inline constexpr int kLeftPane = 0;
+inline constexpr int kRightPane = 1;
+
+// What the window shows and does. Texts are final (already translated).
+struct PointerWindowSetup {
+    std::string mainClass;  // also the title of the main window
+    std::string paneClass;
+    std::string mainText;      // centred in the main window
+    std::string paneTexts[2];  // left pane, right pane
+    std::vector<PointerPicture> pictures;
+    int neutralPicture = 0;            // what a pane shows after the flash
+    uint32_t tickMilliseconds = 500;   // timer period
+    uint32_t flashMilliseconds = 100;  // how long a pane shows its first picture
+};
+
+// The portable side of the window, called on the thread that runs the window.
+class PointerWindowClient {
+  public:
+    virtual ~PointerWindowClient() = default;
+    // Pane rectangles for a main window client area of width x height on a screen that is
+    // screenWidth pixels wide; panes[kLeftPane], panes[kRightPane].
+    virtual void layoutPanes(int screenWidth, int width, int height,
+                             PointerPaneRect panes[2]) const = 0;
+    // The pane text stands this many text heights above the pane's bottom.
+    virtual int paneTextLines(int screenWidth) const = 0;
+    // The picture a pane shows first when it paints.
+    virtual int shownPicture() const = 0;
+    // A button went down inside pane kLeftPane or kRightPane. True: the pane repaints.
+    virtual bool buttonPressed(int pane, PointerButton button) = 0;
+    // The timer fired. True: the window closes and the run returns.
+    virtual bool timerTick() = 0;
+};
+
+class PointerWindowBackend {
+  public:
+    virtual ~PointerWindowBackend() = default;
+    // Opens the window and runs it until the client closes it. False when no window could be
+    // opened; failure then names the display that was tried.
+    virtual bool run(const PointerWindowSetup& setup, PointerWindowClient& client,
+                     std::string& failure) = 0;
+};
+
+// The system's window backend.
+PointerWindowBackend& dvmPointerWindowBackend();

@@ -1,0 +1,109 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "model/file_exists.h"
+#include "platform/file_lock.h"
+#include "platform/tick_count.h"
+#include "support/base_work_dir.h"
+
+namespace {
+
+TEST(TickCount, DifferencesSurviveTheWrapAround) {
+    struct Case {
+        uint32_t start, end, elapsed;
+    };
+    const Case cases[] = {
+        {1000, 1500, 500},
+        {0xFFFFFF00u, 0x100u, 0x200u},
+        {0xFFFFFFFFu, 0, 1},
+        {7, 7, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ticksBetween(c.start, c.end), c.elapsed) << c.start << " " << c.end;
+    }
+    uint32_t before = dvmGetTickCount();
+    EXPECT_LT(ticksBetween(before, dvmGetTickCount()), 60000u);
+}
+
+TEST(FileExists, TrueOnlyForFilesThatOpen) {
+    ScopedWorkDir dir;
+    dir.write("present.txt", "x");
+    dir.write("empty.txt", "");
+    EXPECT_TRUE(fileExists("present.txt"));
+    EXPECT_TRUE(fileExists("empty.txt"));
+    EXPECT_FALSE(fileExists("absent.txt"));
+    EXPECT_FALSE(fileExists(""));
+}
+
+// Whether another process could take a write lock on the file right now.
+bool otherProcessCouldWrite(const std::string& path) {
+    pid_t child = fork();
+    if (child == 0) {
+        int descriptor = open(path.c_str(), O_RDWR);
+        struct flock probe {};
+        probe.l_type = F_WRLCK;
+        probe.l_whence = SEEK_SET;
+        fcntl(descriptor, F_GETLK, &probe);
+        _exit(probe.l_type == F_UNLCK ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+TEST(FileLock, HeldWhileReadingAndReleasedAfterwards) {
+    ScopedWorkDir dir;
+    dir.write("dictionary.xml", "<d/>");
+    std::string path = (dir.path() / "dictionary.xml").string();
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(file, nullptr);
+    EXPECT_TRUE(otherProcessCouldWrite(path));
+    EXPECT_TRUE(lockWholeFile(file));
+    EXPECT_FALSE(otherProcessCouldWrite(path));
+    unlockWholeFile(file);
+    EXPECT_TRUE(otherProcessCouldWrite(path));
+    std::fclose(file);
+    EXPECT_FALSE(lockWholeFile(static_cast<std::FILE*>(nullptr)));
+}
+
+TEST(FileLock, GivesUpWhenAnotherProcessHoldsTheFile) {
+    ScopedWorkDir dir;
+    dir.write("busy.xml", "<d/>");
+    std::string path = (dir.path() / "busy.xml").string();
+    int ready[2];
+    int release[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(release), 0);
+    pid_t child = fork();
+    if (child == 0) {
+        int descriptor = open(path.c_str(), O_RDWR);
+        struct flock lock {};
+        lock.l_type = F_WRLCK;
+        lock.l_whence = SEEK_SET;
+        fcntl(descriptor, F_SETLK, &lock);
+        char byte = 1;
+        (void)!write(ready[1], &byte, 1);
+        (void)!read(release[0], &byte, 1);
+        _exit(0);
+    }
+    char byte = 0;
+    ASSERT_EQ(read(ready[0], &byte, 1), 1);
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(file, nullptr);
+    EXPECT_FALSE(lockWholeFile(file));  // after its ten tries; the caller reads anyway
+    ASSERT_EQ(write(release[1], &byte, 1), 1);
+    waitpid(child, nullptr, 0);
+    EXPECT_TRUE(lockWholeFile(file));
+    unlockWholeFile(file);
+    std::fclose(file);
+    for (int end : {ready[0], ready[1], release[0], release[1]}) {
+        close(end);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,117 @@
+// The failure version file: written only on a factory boot CD, only for library names, never
+// over an existing file and never outside the current directory.
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "library_host.h"
+#include "xml/xml_object.h"
+
+namespace {
+
+const char* const kFailureText = "<diagVersion>9.3.0.4614A (x86_64)</diagVersion>\n";
+
+void setEnvironment(bool factory, bool bootCd) {
+    if (factory) {
+        writeFile("diagconfig.xml", "<diagconfig><factory/></diagconfig>");
+    }
+    if (bootCd) {
+        setenv("KESTRIX_CD", "1", 1);
+    } else {
+        unsetenv("KESTRIX_CD");
+    }
+}
+
+TEST(FailureFile, WrittenOnlyOnAFactoryBootCdForALibraryName) {
+    struct Case {
+        bool factory;
+        bool bootCd;
+        const char* name;
+        const char* written;  // the file expected, or null for none
+    };
+    const Case cases[] = {
+        {true, true, "durizer.so", "durizer.so.failure.version"},
+        {true, true, "libmouse.so.9", "libmouse.so.9.failure.version"},
+        {true, false, "durizer.so", nullptr},
+        {false, true, "durizer.so", nullptr},
+        {true, true, "durizer", nullptr},
+        {true, true, "", nullptr},
+        {true, true, "sub/durizer.so", nullptr},
+        {true, true, "..durizer.so", nullptr},
+        {true, true, "sub\\durizer.so", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        inFreshProcess([&c] {
+            setEnvironment(c.factory, c.bootCd);
+            std::string name = c.name;
+            library().createFailureLogFile(name);
+            for (const std::string& file : directoryEntries()) {
+                if (file == "diagconfig.xml") {
+                    continue;
+                }
+                ASSERT_NE(c.written, nullptr) << "unexpected file " << file;
+                EXPECT_EQ(file, c.written);
+                EXPECT_EQ(readFile(file), kFailureText);
+            }
+            if (c.written != nullptr) {
+                EXPECT_TRUE(fileExists(c.written));
+            }
+        });
+    }
+}
+
+TEST(FailureFile, AnExistingFileIsLeftAlone) {
+    inFreshProcess([] {
+        setEnvironment(true, true);
+        writeFile("durizer.so.failure.version", "older");
+        std::string name = "durizer.so";
+        library().createFailureLogFile(name);
+        EXPECT_EQ(readFile("durizer.so.failure.version"), "older");
+    });
+}
+
+char* throwingCallback(const char* eventText) {
+    if (XmlObject(eventText).getAttribute("caption", "") == "Building Catalog") {
+        throw 42;
+    }
+    return nullptr;
+}
+
+// Failed commands write the file of the command's component.
+TEST(FailureFile, FailedCommandsWriteIt) {
+    struct Case {
+        const char* command;
+        bool throwingHost;
+        const char* written;
+    };
+    const Case cases[] = {
+        {"<bogus component=\"durizer.so\"/>", false, "durizer.so.failure.version"},
+        {"<catalog component=\"other.so\"/>", true, "other.so.failure.version"},
+        {"<catalog component=\"../other.so\"/>", true, nullptr},
+        {"<getDiagVersion component=\"durizer.so\"/>", false, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        inFreshProcess([&c] {
+            setEnvironment(true, true);
+            Library& lib = library();
+            lib.initialize("<config/>");
+            lib.registerCallback(c.throwingHost ? &throwingCallback : &recordEvent);
+            lib.command(c.command);
+            std::vector<std::string> expected = {"diagconfig.xml"};
+            if (c.written != nullptr) {
+                expected.insert(expected.begin(), c.written);
+                std::sort(expected.begin(), expected.end());
+            }
+            EXPECT_EQ(directoryEntries(), expected);
+            EXPECT_FALSE(fileExists("../other.so.failure.version"));
+        });
+    }
+}
+
+}  // namespace

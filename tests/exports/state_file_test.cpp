@@ -1,0 +1,162 @@
+// The state file named by persistentFilename, through Initialize and Uninitialize.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "library_host.h"
+
+namespace {
+
+// The persistence encoding, for writing expected files by hand.
+struct Bytes {
+    std::string data;
+    Bytes& u8(uint8_t v) {
+        data += static_cast<char>(v);
+        return *this;
+    }
+    Bytes& u32(uint32_t v) {
+        for (int i = 0; i < 4; ++i) {
+            u8(static_cast<uint8_t>(v >> (8 * i)));
+        }
+        return *this;
+    }
+    Bytes& u64(uint64_t v) {
+        for (int i = 0; i < 8; ++i) {
+            u8(static_cast<uint8_t>(v >> (8 * i)));
+        }
+        return *this;
+    }
+    Bytes& text(const std::string& s) {
+        u32(static_cast<uint32_t>(s.size()));
+        data += s;
+        return *this;
+    }
+};
+
+std::string freshComponentFile(const std::string& componentName) {
+    return Bytes().u8(3).u32(0).text("MouseTestComponent").u32(0).u64(0).text(componentName).data;
+}
+
+// A component with one pointing device without tests.
+std::string componentWithDeviceFile(const std::string& componentName) {
+    Bytes b;
+    b.u8(3).u32(0).text("MouseTestComponent").u32(0).u64(1);
+    b.u8(3).u32(1).text("MouseDevice").u32(0);
+    b.text("mouse0").u8(0).text("PS/2 Compatible Mouse").text("PS/2").u64(0).u64(0).u64(0);
+    b.text("12").text("").text("mouse").text("PS/2 Compatible Mouse").text("").text("");
+    b.u32(0).text("").text("100").text("").text("");
+    b.text(componentName);
+    return b.data;
+}
+
+std::string config(const std::string& component, bool debug = false) {
+    return "<config persistentFilename=\"state.bin\" component=\"" + component + "\"" +
+           (debug ? " debugEnabled=\"1\"" : "") + "/>";
+}
+
+TEST(StateFile, MissingFileStartsFreshAndUninitializeCreatesIt) {
+    inFreshProcess([] {
+        Library& lib = library();
+        lib.initialize(config("").c_str());
+        EXPECT_TRUE(lib.isInitialized());
+        EXPECT_FALSE(fileExists("state.bin"));
+        lib.uninitialize(config("").c_str());
+        const std::string bytes = readFile("state.bin");
+        EXPECT_EQ(bytes.size(), 43u);
+        EXPECT_EQ(bytes, freshComponentFile(""));
+        EXPECT_EQ(directoryEntries(), std::vector<std::string>{"state.bin"});
+    });
+}
+
+TEST(StateFile, NextInitializeRestoresTheDevices) {
+    inFreshProcess([] {
+        Library& lib = library();
+        const std::string saved = componentWithDeviceFile("durizer.so");
+        writeFile("state.bin", saved);
+        lib.initialize(config("durizer.so").c_str());
+        EXPECT_TRUE(lib.isInitialized());
+        writeFile("state.bin", "overwritten while initialised");
+        lib.uninitialize(config("durizer.so").c_str());
+        EXPECT_EQ(readFile("state.bin"), saved);
+    });
+}
+
+TEST(StateFile, ComponentNameComesFromTheConfiguration) {
+    inFreshProcess([] {
+        Library& lib = library();
+        writeFile("state.bin", componentWithDeviceFile("old.so"));
+        lib.initialize(config("new.so").c_str());
+        lib.uninitialize(config("new.so").c_str());
+        EXPECT_EQ(readFile("state.bin"), componentWithDeviceFile("new.so"));
+    });
+}
+
+TEST(StateFile, DamagedFileGivesAFreshComponentAndIsKeptAside) {
+    const std::string valid = componentWithDeviceFile("durizer.so");
+    std::string random;
+    uint32_t seed = 12345;
+    for (int i = 0; i < 300; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        random += static_cast<char>(seed >> 24);
+    }
+    struct Case {
+        const char* what;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"truncated", valid.substr(0, valid.size() / 2)},
+        {"random bytes", random},
+        {"random bytes after a valid start", valid.substr(0, 40) + random},
+        {"pointer tag 2", "\x02" + valid.substr(1)},
+        {"unregistered class", Bytes().u8(3).u32(0).text("Mouse_Device").u32(0).data},
+        {"another class at the root",
+         Bytes().u8(3).u32(0).text("XmlAttribute").u32(0).text("a").text("b").data},
+        {"null root", std::string(1, '\0')},
+        {"huge count",
+         Bytes().u8(3).u32(0).text("MouseTestComponent").u32(0).u64(0xFFFFFFFFFFFFull).data},
+        {"trailing bytes", valid + "xyz"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        inFreshProcess([&c] {
+            Library& lib = library();
+            writeFile("state.bin", c.bytes);
+            {
+                StderrCapture capture;
+                lib.initialize(config("durizer.so", true).c_str());
+                EXPECT_TRUE(lib.isInitialized());
+                EXPECT_NE(capture.text().find("state.bin"), std::string::npos) << capture.text();
+            }
+            // The damaged bytes are kept in a file of their own beside the state file.
+            std::vector<std::string> keptAside;
+            for (const std::string& name : directoryEntries()) {
+                if (name != "state.bin" && readFile(name) == c.bytes) {
+                    keptAside.push_back(name);
+                }
+            }
+            EXPECT_EQ(keptAside.size(), 1u);
+            lib.uninitialize(config("durizer.so").c_str());
+            EXPECT_EQ(readFile("state.bin"), freshComponentFile("durizer.so"));
+            for (const std::string& name : keptAside) {
+                EXPECT_EQ(readFile(name), c.bytes);
+            }
+        });
+    }
+}
+
+TEST(StateFile, UnwritableStateFileIsNotAFailure) {
+    inFreshProcess([] {
+        Library& lib = library();
+        const char* unwritable = R"(<config persistentFilename="no/such/dir/state.bin"/>)";
+        lib.initialize(unwritable);
+        EXPECT_TRUE(lib.isInitialized());
+        lib.uninitialize(unwritable);
+        EXPECT_FALSE(lib.isInitialized());
+        EXPECT_TRUE(directoryEntries().empty());
+    });
+}
+
+}  // namespace

@@ -1,0 +1,194 @@
+// The library as a host sees it: what it exports, the calls before and after Initialize, the
+// reply buffers and the allocation pair.
+
+#include <cstdio>
+#include <cstring>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "library_host.h"
+#include "xml/xml_object.h"
+
+namespace {
+
+const char* const kConfig = R"(<config component="durizer.so"/>)";
+
+TEST(Exports, DynamicSymbolTableHoldsExactlyTheCInterface) {
+    const std::string command =
+        std::string("nm -D --defined-only ") + DURIZER_LIBRARY_PATH + " 2>/dev/null";
+    std::FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::set<std::string> names;
+    char line[1024];
+    while (std::fgets(line, sizeof line, pipe) != nullptr) {
+        std::istringstream fields(line);
+        std::string address, type, name;
+        fields >> address >> type >> name;
+        if (!name.empty()) {
+            names.insert(name.substr(0, name.find('@')));
+        }
+    }
+    ASSERT_EQ(pclose(pipe), 0);
+    const std::set<std::string> expected = {"Initialize",
+                                            "InitializeTCTranslator",
+                                            "Uninitialize",
+                                            "IsInitialized",
+                                            "ExecuteXMLCommand",
+                                            "FreeLastExecuteXMLCommandResult",
+                                            "SetCallback",
+                                            "FreeLastSetCallbackResult",
+                                            "SetDataRepositoryProvider",
+                                            "CreateTestComponentFailureLogFile",
+                                            "MdaAlloc",
+                                            "MdaFree",
+                                            "dvmIsVorpel",
+                                            "dvmIsDiagsCD",
+                                            "dvmIsFactory",
+                                            "dvmIsBrisane",
+                                            "dvmIsOnline",
+                                            "dvmIsSurveyOnly",
+                                            "dvmUseHealthDriver",
+                                            "dvmIsWinPE"};
+    EXPECT_EQ(names, expected);
+}
+
+TEST(Exports, BeforeInitializeEveryCallAnswersOrDoesNothing) {
+    inFreshProcess([] {
+        Library& lib = library();
+        EXPECT_FALSE(lib.isInitialized());
+        // Releasing from empty lists and uninitialising without a component do nothing.
+        lib.freeLastCommandResult();
+        lib.freeLastCallbackResult();
+        lib.uninitialize(nullptr);
+        lib.uninitialize(kConfig);
+        lib.initializeTranslator(nullptr);
+        lib.setDataRepositoryProvider(nullptr);
+
+        for (const std::string& reply :
+             {lib.command("<getDiagVersion/>"), lib.registerCallback(&recordEvent)}) {
+            const XmlObject error(reply);
+            EXPECT_EQ(error.name, "error") << reply;
+            EXPECT_EQ(error.getAttribute("caption", ""), "Uninitialized Test Component");
+            EXPECT_EQ(error.getAttribute("errorCode", ""), "000000");
+            EXPECT_EQ(error.getAttribute("time", "").size(), 24u) << reply;
+            EXPECT_TRUE(error.value.empty());
+        }
+        EXPECT_FALSE(lib.isInitialized());
+        EXPECT_TRUE(recordedEvents.empty());
+        EXPECT_TRUE(directoryEntries().empty()) << "nothing is written without a component";
+    });
+}
+
+TEST(Exports, InitializeAndUninitializeSwitchTheState) {
+    inFreshProcess([] {
+        Library& lib = library();
+        lib.initialize(kConfig);
+        EXPECT_TRUE(lib.isInitialized());
+        lib.initialize(kConfig);  // starts over
+        EXPECT_TRUE(lib.isInitialized());
+        lib.uninitialize(nullptr);
+        EXPECT_FALSE(lib.isInitialized());
+        lib.initialize(R"(<config/>)");
+        EXPECT_TRUE(lib.isInitialized());
+        lib.uninitialize(kConfig);
+        EXPECT_FALSE(lib.isInitialized());
+        EXPECT_TRUE(directoryEntries().empty()) << "no state file was named";
+    });
+}
+
+TEST(Exports, MalformedConfigurationLeavesTheLibraryUninitialised) {
+    inFreshProcess([] {
+        Library& lib = library();
+        lib.initialize(kConfig);
+        lib.initialize("<config component=");
+        EXPECT_FALSE(lib.isInitialized());
+        lib.initialize(kConfig);
+        EXPECT_TRUE(lib.isInitialized());
+        // A configuration that does not parse still lets Uninitialize destroy the component.
+        lib.uninitialize("<config");
+        EXPECT_FALSE(lib.isInitialized());
+    });
+}
+
+TEST(Exports, SetCallbackReportsSuccessAlsoWhenUnregistering) {
+    inFreshProcess([] {
+        Library& lib = library();
+        lib.initialize(kConfig);
+        for (DurizerEventCallback callback : {&recordEvent, DurizerEventCallback(nullptr)}) {
+            const std::string reply = lib.registerCallback(callback);
+            EXPECT_EQ(reply, "<diagOutput type=\"setCallback\" status=\"Success\"/>\n");
+        }
+        // Unregistered again: the error event of an unknown command cannot be sent, and the
+        // reply still comes.
+        const XmlObject error(lib.command("<bogus/>"));
+        EXPECT_EQ(error.getAttribute("caption", ""), "Invalid Command");
+        EXPECT_TRUE(recordedEvents.empty());
+    });
+}
+
+TEST(Exports, ReplyBuffersAreReleasedNewestFirst) {
+    inFreshProcess([] {
+        Library& lib = library();
+        lib.initialize(kConfig);
+        char* first = lib.execute("<getDiagVersion/>");
+        char* second = lib.execute("<bogus/>");
+        ASSERT_NE(first, nullptr);
+        ASSERT_NE(second, nullptr);
+        EXPECT_NE(first, second);
+        lib.freeLastCommandResult();
+        // The first reply is still the host's (the sanitizer build would catch a read of a
+        // released buffer here).
+        EXPECT_STREQ(first, "<diagVersion>9.3.0.4614A (x86_64)</diagVersion>");
+        lib.freeLastCommandResult();
+        lib.freeLastCommandResult();  // empty again: nothing
+
+        char* callbackReply = lib.setCallback(&recordEvent);
+        char* secondCallbackReply = lib.setCallback(nullptr);
+        lib.freeLastCallbackResult();
+        EXPECT_EQ(std::string(callbackReply),
+                  "<diagOutput type=\"setCallback\" status=\"Success\"/>\n");
+        lib.freeLastCallbackResult();
+        (void)secondCallbackReply;
+    });
+}
+
+TEST(Exports, AllocationPairIsTheCHeap) {
+    inFreshProcess([] {
+        Library& lib = library();
+        void* block = lib.alloc(64);
+        ASSERT_NE(block, nullptr);
+        std::memset(block, 'x', 64);
+        lib.free(block);
+        lib.free(nullptr);
+        // A block from the host's malloc can be given to MdaFree, and one from MdaAlloc to free.
+        lib.free(std::malloc(8));
+        std::free(lib.alloc(8));
+    });
+}
+
+// The library takes over and releases a reply that the callback allocates with MdaAlloc.
+char* answerEveryEvent(const char* eventText) {
+    recordedEvents.emplace_back(eventText);
+    const char text[] = "<answer value=\"1\"/>";
+    char* reply = static_cast<char*>(library().alloc(sizeof text));
+    std::memcpy(reply, text, sizeof text);
+    return reply;
+}
+
+TEST(Exports, CallbackRepliesAreTakenOverByTheLibrary) {
+    inFreshProcess([] {
+        Library& lib = library();
+        lib.initialize(kConfig);
+        lib.registerCallback(&answerEveryEvent);
+        const XmlObject error(lib.command("<bogus/>"));
+        EXPECT_EQ(error.name, "error");
+        EXPECT_EQ(recordedEvents.size(), 1u);
+        lib.uninitialize(nullptr);
+        // The leak check of the sanitizer build at the child's exit covers the reply.
+    });
+}
+
+}  // namespace

@@ -1,0 +1,288 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "component/search_device.h"
+#include "model/interface.h"
+#include "model/parameter_list.h"
+#include "model_fixtures.h"
+#include "persist/class_registry.h"
+#include "persist/ptstream.h"
+
+namespace {
+
+// Expected stream bytes, built field by field.
+class Bytes {
+  public:
+    Bytes& byte(uint8_t value) {
+        text_.push_back(static_cast<char>(value));
+        return *this;
+    }
+    Bytes& u32(uint32_t value) {
+        for (int i = 0; i < 4; ++i) {
+            byte(static_cast<uint8_t>(value >> (8 * i)));
+        }
+        return *this;
+    }
+    Bytes& count(uint64_t value) {
+        for (int i = 0; i < 8; ++i) {
+            byte(static_cast<uint8_t>(value >> (8 * i)));
+        }
+        return *this;
+    }
+    Bytes& text(const std::string& value) {
+        u32(static_cast<uint32_t>(value.size()));
+        text_ += value;
+        return *this;
+    }
+    const std::string& str() const { return text_; }
+
+  private:
+    std::string text_;
+};
+
+void registerFixtures() {
+    registerClass("FixtureComponent", buildPersistent<FixtureComponent>);
+    registerClass("FixtureDevice", buildPersistent<FixtureDevice>);
+    registerClass("FixtureTest", buildPersistent<FixtureTest>);
+    registerClass("FixtureDiagnosis", buildPersistent<FixtureDiagnosis>);
+    registerClass("Interface", buildPersistent<Interface>);
+    registerClass("SearchDevice", buildPersistent<SearchDevice>);
+}
+
+template <class T>
+std::unique_ptr<T> readBack(const std::string& bytes) {
+    std::istringstream in(bytes);
+    iptstream stream(in);
+    T* root = nullptr;
+    stream.readPointer(root, true);
+    stream.finish();
+    return std::unique_ptr<T>(root);
+}
+
+std::string writeRoot(const Persistent* root) {
+    std::ostringstream out;
+    {
+        optstream stream(out);
+        stream.writePointer(root);
+        stream.flush();
+    }
+    return out.str();
+}
+
+class StreamTest : public ::testing::Test {
+  protected:
+    void SetUp() override { registerFixtures(); }
+};
+
+TEST_F(StreamTest, DeviceAndInterfaceLayout) {
+    FixtureDevice device("pad0");
+    device.busy = true;
+    device.caption = "Mouse";
+    device.description = "PS/2";
+    device.deviceClass = "notStored";
+    device.addInterface("usb1", "Port", "Hub", Interface::siblingRole);
+    device.addPropertyEntry(new Interface("irq", "IRQ", "12", 0));
+
+    const std::string expected = Bytes()
+                                     .byte(3)
+                                     .u32(0)
+                                     .text("FixtureDevice")
+                                     .u32(0)
+                                     .text("pad0")
+                                     .byte(1)
+                                     .text("Mouse")
+                                     .text("PS/2")
+                                     .count(0)  // tests
+                                     .count(1)  // interfaces, by value
+                                     .byte(2)
+                                     .u32(1)
+                                     .u32(0)
+                                     .text("usb1")
+                                     .text("Port")
+                                     .text("Hub")
+                                     .u32(2)
+                                     .count(0)  // diagnoses
+                                     .str();
+    const std::string bytes = writeRoot(&device);
+    EXPECT_EQ(bytes, expected);
+
+    auto restored = readBack<FixtureDevice>(bytes);
+    ASSERT_NE(restored, nullptr);
+    EXPECT_EQ(restored->name, "pad0");
+    EXPECT_TRUE(restored->busy);
+    EXPECT_EQ(restored->caption, "Mouse");
+    EXPECT_EQ(restored->description, "PS/2");
+    EXPECT_EQ(restored->deviceClass, "");
+    EXPECT_TRUE(restored->propertyEntries.empty());
+    ASSERT_EQ(restored->interfaces.size(), 1u);
+    EXPECT_EQ(restored->interfaces[0].name, "usb1");
+    EXPECT_EQ(restored->interfaces[0].caption, "Port");
+    EXPECT_EQ(restored->interfaces[0].description, "Hub");
+    EXPECT_EQ(restored->interfaces[0].role, Interface::siblingRole);
+}
+
+TEST_F(StreamTest, SearchDeviceWritesNothingOfItsOwn) {
+    SearchDevice key("mouse0");
+    EXPECT_EQ(writeRoot(&key), Bytes().byte(3).u32(0).text("SearchDevice").u32(0).str());
+    auto restored = readBack<SearchDevice>(writeRoot(&key));
+    ASSERT_NE(restored, nullptr);
+    EXPECT_EQ(restored->name, "");
+}
+
+TEST_F(StreamTest, TestLayoutKeepsThePersistedFieldsInOrder) {
+    FixtureTest test("pointerTest", nullptr);
+    test.loop = 1;
+    test.recordNum = 2;
+    test.cancelRequested = true;
+    test.retries = 3;
+    test.currentTry = 4;
+    test.caption = "Cap";
+    test.description = "Desc";
+    test.currentState = "passed";
+    test.percentComplete = 100;
+    test.operationCaption = "Op";
+    test.ranOnCpu = 5;
+    // Flags in declared order, every other one set.
+    test.interactive = true;
+    test.requiresEquipment = true;
+    test.quick = true;
+    test.localOnly = true;
+    test.fieldtest = true;
+    test.runMeNow = true;
+    test.disableUITime = 30;
+    test.unavailableReason = "No window";
+    test.superLedTest = true;  // not stored
+    test.output << "not stored";
+
+    std::ostringstream out;
+    {
+        optstream stream(out);
+        test.stream(stream, true, 0);
+        stream.flush();
+    }
+    Bytes expected;
+    expected.text("pointerTest").byte(0).u32(1).u32(2).byte(1).u32(3).u32(4);
+    expected.text("Cap").text("Desc").text("passed").u32(100).text("Op").u32(5);
+    for (uint8_t flag : {1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0}) {
+        expected.byte(flag);
+    }
+    expected.u32(30).text("No window");
+    EXPECT_EQ(out.str(), expected.str());
+
+    std::istringstream in(out.str());
+    iptstream stream(in);
+    FixtureTest restored;
+    restored.stream(stream, false, 0);
+    EXPECT_EQ(restored.describe(), test.describe());
+    EXPECT_EQ(restored.name, "pointerTest");
+    EXPECT_EQ(restored.loop, 1);
+    EXPECT_EQ(restored.recordNum, 2);
+    EXPECT_TRUE(restored.cancelRequested);
+    EXPECT_EQ(restored.retries, 3);
+    EXPECT_EQ(restored.currentTry, 4);
+    EXPECT_EQ(restored.currentState, "passed");
+    EXPECT_EQ(restored.percentComplete, 100);
+    EXPECT_EQ(restored.operationCaption, "Op");
+    EXPECT_EQ(restored.ranOnCpu, 5);
+    EXPECT_FALSE(restored.superLedTest);
+    EXPECT_EQ(stream.remaining(), 0u);
+}
+
+TEST_F(StreamTest, ComponentRoundTripRestoresTestsPointingAtTheirDevices) {
+    FixtureComponent component;
+    component.componentName = "durizer.so";
+    for (const char* name : {"mouse1", "mouse0"}) {
+        auto* device = new FixtureDevice(name);
+        device->addTest(new FixtureTest("pointerTest", device));
+        device->addDiagnosis(new FixtureDiagnosis("check", device));
+        component.devices.insert(device);
+    }
+
+    auto restored = readBack<FixtureComponent>(writeRoot(&component));
+    ASSERT_NE(restored, nullptr);
+    EXPECT_EQ(restored->componentName, "durizer.so");
+    ASSERT_EQ(restored->devices.size(), 2u);
+    const char* expectedNames[] = {"mouse0", "mouse1"};
+    size_t i = 0;
+    for (Device* device : restored->devices) {
+        EXPECT_EQ(device->name, expectedNames[i++]);
+        ASSERT_EQ(device->tests.size(), 1u);
+        EXPECT_EQ(device->tests[0]->name, "pointerTest");
+        EXPECT_EQ(device->tests[0]->device, device);
+        ASSERT_EQ(device->diagnoses.size(), 1u);
+        EXPECT_EQ(device->diagnoses[0]->device, device);
+    }
+    EXPECT_EQ(restored->findDevice("mouse1"), *restored->devices.rbegin());
+}
+
+TEST_F(StreamTest, ComponentWritesDevicesByPointerThenItsName) {
+    FixtureComponent component;
+    component.componentName = "c";
+    component.devices.insert(new FixtureDevice("d"));
+    const std::string expected = Bytes()
+                                     .byte(3)
+                                     .u32(0)
+                                     .text("FixtureComponent")
+                                     .u32(0)
+                                     .count(1)
+                                     .byte(3)
+                                     .u32(1)
+                                     .text("FixtureDevice")
+                                     .u32(0)
+                                     .text("d")
+                                     .byte(0)
+                                     .text("Device")
+                                     .text("Device")
+                                     .count(0)
+                                     .count(0)
+                                     .count(0)
+                                     .text("c")
+                                     .str();
+    EXPECT_EQ(writeRoot(&component), expected);
+}
+
+TEST_F(StreamTest, ReadingKeepsTheFirstOfTwoDevicesWithOneName) {
+    FixtureComponent component;
+    auto* first = new FixtureDevice("pad");
+    auto* second = new FixtureDevice("pae");
+    component.devices.insert(first);
+    component.devices.insert(second);
+    first->caption = "first";
+    second->name = "pad";  // written twice under one name
+    const std::string bytes = writeRoot(&component);
+    second->name = "pae";  // let the set destroy itself in order
+
+    auto restored = readBack<FixtureComponent>(bytes);
+    ASSERT_NE(restored, nullptr);
+    ASSERT_EQ(restored->devices.size(), 1u);
+    EXPECT_EQ((*restored->devices.begin())->caption, "first");
+}
+
+TEST_F(StreamTest, ParameterAndParameterListLayouts) {
+    FixtureParameter parameter("count", "Count", "How many");
+    std::ostringstream out;
+    {
+        optstream stream(out);
+        parameter.stream(stream, true, 0);
+        ParameterList empty;
+        empty.stream(stream, true, 0);
+        stream.flush();
+    }
+    EXPECT_EQ(out.str(), Bytes().text("count").text("Count").text("How many").count(0).str());
+
+    std::istringstream in(out.str());
+    iptstream stream(in);
+    FixtureParameter restored;
+    restored.stream(stream, false, 0);
+    ParameterList list;
+    list.stream(stream, false, 0);
+    EXPECT_EQ(restored.toXml().toText(), parameter.toXml().toText());
+    EXPECT_TRUE(list.parameters.empty());
+    EXPECT_EQ(stream.remaining(), 0u);
+}
+
+}  // namespace

@@ -1,0 +1,366 @@
+#include "mouse/mouse_test_component.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "frame/debug_log.h"
+#include "model/device.h"
+#include "model/test.h"
+#include "mouse/mouse_device.h"
+#include "mouse/pointing_device_discovery.h"
+#include "platform/pointing_devices.h"
+#include "sysfs_root.h"
+#include "text/translator.h"
+#include "xml/xml_object.h"
+
+namespace {
+
+std::vector<std::string> events;
+
+std::string debugText;
+
+void recordDebugOutput(const char* message) {
+    debugText += message;
+}
+
+char* recordEvent(const char* eventText) {
+    events.emplace_back(eventText);
+    return nullptr;
+}
+
+// Sets or clears an environment variable for the lifetime of the object.
+class EnvironmentVariable {
+  public:
+    EnvironmentVariable(const char* name, const char* value) : name_(name) {
+        const char* old = std::getenv(name);
+        hadOld_ = old != nullptr;
+        old_ = hadOld_ ? old : "";
+        if (value != nullptr) {
+            setenv(name, value, 1);
+        } else {
+            unsetenv(name);
+        }
+    }
+    ~EnvironmentVariable() {
+        if (hadOld_) {
+            setenv(name_, old_.c_str(), 1);
+        } else {
+            unsetenv(name_);
+        }
+    }
+
+  private:
+    const char* name_;
+    bool hadOld_;
+    std::string old_;
+};
+
+// The component as the library runs it: the one component, with a recording event callback,
+// in an online environment unless a test says otherwise.
+class MouseComponent : public ::testing::Test {
+  protected:
+    MouseTestComponent component;
+    EnvironmentVariable diagsCd{"KESTRIX_CD", nullptr};
+    EnvironmentVariable vorpel{"VORPEL", nullptr};
+
+    void SetUp() override {
+        events.clear();
+        component.eventCallback = &recordEvent;
+        theComponent = &component;
+    }
+    void TearDown() override { theComponent = nullptr; }
+};
+
+std::string attributeNames(const XmlObject& element) {
+    std::string names;
+    for (const XmlAttribute& attribute : element.attributes) {
+        names += (names.empty() ? "" : " ") + attribute.name;
+    }
+    return names;
+}
+
+// One line per device element: name|caption|description|key=value,...|number of tests.
+std::vector<std::string> deviceLines(const std::string& reply, const char* resultName) {
+    const XmlObject result(reply);
+    EXPECT_EQ(result.name, resultName);
+    std::vector<std::string> lines;
+    for (const XmlObject& device : result.children) {
+        EXPECT_EQ(device.name, "device");
+        EXPECT_EQ(device.getAttribute("class", ""), "mouseDevice");
+        EXPECT_EQ(device.getAttribute("category", ""), "Input Devices|Mouse");
+        EXPECT_EQ(device.getAttribute("diagnosable", ""), "0");
+        std::string properties;
+        int tests = 0;
+        for (const XmlObject& child : device.children) {
+            if (child.name == "property") {
+                properties += (properties.empty() ? "" : ",") + child.getAttribute("name", "") +
+                              "=" + child.getAttribute("value", "");
+            } else if (child.name == "test") {
+                EXPECT_EQ(child.getAttribute("name", ""), "pointerTest");
+                ++tests;
+            } else {
+                ADD_FAILURE() << "unexpected child " << child.toText();
+            }
+        }
+        lines.push_back(device.getAttribute("name", "") + "|" + device.getAttribute("caption", "") +
+                        "|" + device.getAttribute("description", "") + "|" + properties + "|" +
+                        std::to_string(tests));
+    }
+    return lines;
+}
+
+struct FixtureCase {
+    const char* tree;
+    std::vector<std::string> devices;
+};
+
+const FixtureCase kFixtureCases[] = {
+    {"sysfs-ps2",
+     {"mouse0|ImPS/2 Generic Wheel Mouse|PS/2 Mouse|irq=12,Mousetype=ImPS/2 Generic Wheel "
+      "Mouse,device=mouse,SampleRate=100,Resolution=200|0"}},
+    {"sysfs-usb",
+     {"mouse0|Logitech USB Optical Mouse|USB Mouse|Mousetype=Logitech USB Optical "
+      "Mouse,device=mouse|0",
+      "mouse1|Kensington Slimblade Trackball|USB Mouse|Mousetype=Kensington Slimblade "
+      "Trackball,device=mouse|0",
+      "mouse2|USB Human Interface Device|USB Mouse|Mousetype=HID-compliant mouse,device=mouse|0"}},
+    {"sysfs-laptop",
+     {"mouse0|SynPS/2 Synaptics TouchPad|PS/2 Mouse|irq=12,Mousetype=SynPS/2 Synaptics "
+      "TouchPad,device=mouse,SampleRate=80,Resolution=200|0",
+      "mouse1|TPPS/2 IBM TrackPoint|PS/2 Mouse|irq=12,Mousetype=TPPS/2 IBM "
+      "TrackPoint,device=mouse,SampleRate=100,Resolution=200|0",
+      "mouse2|ELAN0001:00 04F3:2A1C|unknown|Mousetype=ELAN0001:00 04F3:2A1C,device=mouse|0"}},
+    {"sysfs-damaged",
+     {"mouse0|PS/2 Generic Mouse|PS/2 Mouse|irq=12,Mousetype=PS/2 Generic Mouse,device=mouse|0",
+      "mouse1|Odd Values Mouse|PS/2 Mouse|irq=12,Mousetype=Odd Values Mouse,device=mouse|0",
+      "mouse2|PixArt USB Optical Mouse|USB Mouse|Mousetype=PixArt USB Optical "
+      "Mouse,device=mouse|0"}},
+    {"no-such-tree", {}},
+};
+
+TEST_F(MouseComponent, IdentifiesTheDevicesOfEachTree) {
+    for (const FixtureCase& c : kFixtureCases) {
+        SysfsRoot root(c.tree);
+        EXPECT_EQ(deviceLines(component.execute("<id/>"), "idResult"), c.devices) << c.tree;
+        EXPECT_EQ(component.devices.size(), c.devices.size()) << c.tree;
+    }
+}
+
+TEST_F(MouseComponent, SecondIdNumbersFromZeroAgain) {
+    SysfsRoot root("sysfs-usb");
+    const std::string first = component.execute("<id/>");
+    const std::string second = component.execute("<ID/>");
+    EXPECT_EQ(second, first);
+    std::vector<std::string> names;
+    for (const Device* device : component.devices) {
+        names.push_back(device->name);
+    }
+    EXPECT_THAT(names, ::testing::ElementsAre("mouse0", "mouse1", "mouse2"));
+}
+
+TEST_F(MouseComponent, IdReplyOfPs2Mouse) {
+    SysfsRoot root("sysfs-ps2");
+    EXPECT_EQ(component.execute("<id/>"),
+              "<idResult>\n"
+              "  <device name=\"mouse0\" class=\"mouseDevice\" caption=\"ImPS/2 Generic Wheel "
+              "Mouse\" description=\"PS/2 Mouse\" category=\"Input Devices|Mouse\" "
+              "diagnosable=\"0\">\n"
+              "    <property name=\"irq\" caption=\"IRQ Number\" value=\"12\"/>\n"
+              "    <property name=\"Mousetype\" caption=\"Type\" value=\"ImPS/2 Generic Wheel "
+              "Mouse\"/>\n"
+              "    <property name=\"device\" caption=\"device driver\" value=\"mouse\"/>\n"
+              "    <property name=\"SampleRate\" caption=\"Sample Rate\" value=\"100\"/>\n"
+              "    <property name=\"Resolution\" caption=\"Resolution\" value=\"200\"/>\n"
+              "  </device>\n"
+              "</idResult>\n");
+    std::vector<std::string> seen;
+    for (const std::string& event : events) {
+        const XmlObject element(event);
+        seen.push_back(element.getAttribute("caption", "") + "|" +
+                       element.getAttribute("description", ""));
+    }
+    EXPECT_THAT(seen, ::testing::ElementsAre("Device Discovery Started|",
+                                             "Device Discovered|ImPS/2 Generic Wheel Mouse - "
+                                             "PS/2 Mouse"));
+}
+
+TEST_F(MouseComponent, OffLineEveryDeviceOffersThePointerTest) {
+    for (const char* variable : {"KESTRIX_CD", "VORPEL"}) {
+        EnvironmentVariable offLine(variable, "1");
+        SysfsRoot root("sysfs-laptop");
+        const std::vector<std::string> lines = deviceLines(component.execute("<id/>"), "idResult");
+        ASSERT_EQ(lines.size(), 3u) << variable;
+        for (const std::string& line : lines) {
+            EXPECT_THAT(line, ::testing::EndsWith("|1")) << variable;
+        }
+        // Describing again replaces the test instead of adding one.
+        Device* device = *component.devices.begin();
+        device->catalogXml(false);
+        ASSERT_EQ(device->tests.size(), 1u) << variable;
+        EXPECT_EQ(device->tests[0]->name, "pointerTest");
+        EXPECT_EQ(device->tests[0]->device, device);
+    }
+}
+
+TEST_F(MouseComponent, CatalogHoldsOneTemplateMouse) {
+    for (const char* tree : {"no-such-tree", "sysfs-usb"}) {
+        SysfsRoot root(tree);
+        const std::string reply = component.execute("<catalog/>");
+        EXPECT_THAT(deviceLines(reply, "catResult"),
+                    ::testing::ElementsAre("mouse|Mouse|Device||1"))
+            << tree;
+        const XmlObject result(reply);
+        ASSERT_EQ(result.children.size(), 1u);
+        EXPECT_EQ(attributeNames(result.children[0]),
+                  "name class caption description category diagnosable");
+        EXPECT_TRUE(component.devices.empty()) << tree;
+        EXPECT_FALSE(component.buildingCatalog);
+    }
+}
+
+TEST_F(MouseComponent, CatalogLeavesIdentifiedDevicesAlone) {
+    SysfsRoot root("sysfs-laptop");
+    component.execute("<id/>");
+    const std::vector<Device*> before(component.devices.begin(), component.devices.end());
+    component.execute("<Catalog/>");
+    EXPECT_EQ(std::vector<Device*>(component.devices.begin(), component.devices.end()), before);
+}
+
+TEST_F(MouseComponent, DebugDumpOfEachDevice) {
+    SysfsRoot root("sysfs-ps2");
+    const std::string host = dvmHostName();
+    debugText.clear();
+    const DebugOutputSink old = replaceDebugOutputForTesting(&recordDebugOutput);
+    setDebugEnabled(true);
+    component.discoverPointingDevices();
+    setDebugEnabled(false);
+    const std::string dump = debugText;
+    EXPECT_THAT(dump, ::testing::HasSubstr("  device handle (xml): mouse\n"
+                                           "    deviceID         : class/input/input1\n"
+                                           "    description      : ImPS/2 Generic Wheel Mouse\n"
+                                           "    caption          : ImPS/2 Generic Wheel Mouse\n"
+                                           "    name             : ImPS/2 Generic Wheel Mouse\n"
+                                           "    hardwareType     : ImPS/2 Generic Wheel Mouse\n"
+                                           "    manufacturer     : \n"
+                                           "    infSection       : psmouse\n"
+                                           "    handedness       : Unknown\n"
+                                           "    pointingType     : Mouse\n"
+                                           "    numberOfButtons  : 3\n"
+                                           "    status           : OK\n"
+                                           "    systemName       : " +
+                                           host +
+                                           "\n"
+                                           "    sampleRate       : 100hz\n"
+                                           "    resolution       : 200\n"
+                                           "    deviceInterface  : PS/2 Mouse\n"));
+
+    // Without the debug flag nothing is written.
+    component.deleteDevices();
+    debugText.clear();
+    component.discoverPointingDevices();
+    replaceDebugOutputForTesting(old);
+    EXPECT_EQ(debugText, "");
+    EXPECT_EQ(component.devices.size(), 1u);
+}
+
+// Dictionaries in a scratch directory that is the current directory while it lives.
+class ScratchDirectory {
+  public:
+    ScratchDirectory() {
+        path_ =
+            std::filesystem::temp_directory_path() /
+            ("durizer-mouse-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+             "-" + std::to_string(reinterpret_cast<uintptr_t>(this)));
+        std::filesystem::create_directories(path_);
+        old_ = std::filesystem::current_path();
+        std::filesystem::current_path(path_);
+    }
+    ~ScratchDirectory() {
+        std::filesystem::current_path(old_);
+        std::filesystem::remove_all(path_);
+    }
+    void write(const std::string& file, const std::string& text) {
+        std::ofstream(path_ / file) << text;
+    }
+
+  private:
+    std::filesystem::path path_, old_;
+};
+
+std::string dictionary(const std::vector<std::pair<std::string, std::string>>& entries) {
+    std::string text = "<dictionary>\n";
+    for (const auto& [key, value] : entries) {
+        text += "<entry><key>" + key + "</key><value>" + value + "</value></entry>\n";
+    }
+    return text + "</dictionary>\n";
+}
+
+TEST_F(MouseComponent, TextsComeFromSdlThenDurizer) {
+    ScratchDirectory scratch;
+    scratch.write("sdl.xx.xml", dictionary({{"Mouse", "Maus"}}));
+    scratch.write("durizer.xx.xml", dictionary({{"Mouse", "Souris"},
+                                                {"Input Devices", "Eingabegeraete"},
+                                                {"PS/2 Mouse", "PS/2-Maus"},
+                                                {"IRQ Number", "IRQ-Nummer"},
+                                                {"Type", "Typ"},
+                                                {"Infrared", "Infrarot"},
+                                                {"unknown", "unbekannt"}}));
+    startTranslator("xx");
+    component.onInitialize();
+
+    SysfsRoot root("sysfs-ps2");
+    const XmlObject catalog(component.execute("<catalog/>"));
+    ASSERT_EQ(catalog.children.size(), 1u);
+    EXPECT_EQ(catalog.children[0].getAttribute("caption", ""), "Maus");
+    EXPECT_EQ(catalog.children[0].getAttribute("category", ""), "Eingabegeraete|Maus");
+
+    const XmlObject id(component.execute("<id/>"));
+    ASSERT_EQ(id.children.size(), 1u);
+    const XmlObject& device = id.children[0];
+    EXPECT_EQ(device.getAttribute("description", ""), "PS/2-Maus");
+    ASSERT_GE(device.children.size(), 2u);
+    EXPECT_EQ(device.children[0].getAttribute("caption", ""), "IRQ-Nummer");
+    EXPECT_EQ(device.children[1].getAttribute("caption", ""), "Typ");
+    // Only some interface labels are texts of ours.
+    EXPECT_EQ(interfaceLabel(5), "Infrared");
+    EXPECT_EQ(interfaceLabel(0), "unbekannt");
+    resetTranslatorForTesting();
+}
+
+TEST(MouseTestComponentCopies, CloneAndAssign) {
+    theComponent = nullptr;
+    MouseTestComponent source;
+    source.componentName = "mouse component";
+    auto* device = new MouseDevice("mouse3");
+    device->mouseType = "Trackball";
+    source.devices.insert(device);
+
+    std::unique_ptr<Persistent> clone(source.clone());
+    auto* copy = dynamic_cast<MouseTestComponent*>(clone.get());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->streamableName(), "MouseTestComponent");
+    EXPECT_EQ(copy->componentName, "mouse component");
+    ASSERT_EQ(copy->devices.size(), 1u);
+    EXPECT_NE(*copy->devices.begin(), device);
+    EXPECT_EQ(static_cast<MouseDevice*>(*copy->devices.begin())->mouseType, "Trackball");
+
+    MouseTestComponent target;
+    target.devices.insert(new MouseDevice("other"));
+    EXPECT_EQ(target.assign(source), &target);
+    EXPECT_EQ(target.componentName, "mouse component");
+    ASSERT_EQ(target.devices.size(), 1u);
+    EXPECT_EQ((*target.devices.begin())->name, "mouse");
+    EXPECT_EQ(target.assign(target), &target);
+    EXPECT_EQ(target.devices.size(), 1u);
+    MouseDevice notAComponent;
+    target.assign(notAComponent);
+    EXPECT_EQ(target.devices.size(), 1u);
+}
+
+}  // namespace

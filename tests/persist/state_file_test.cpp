@@ -1,0 +1,176 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+
+#include "persist/state_file.h"
+#include "test_classes.h"
+
+using namespace wire;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string fileBytes(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << file.rdbuf();
+    return bytes.str();
+}
+
+void putFile(const fs::path& path, const std::string& bytes) {
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file << bytes;
+}
+
+class StateFile : public ::testing::Test {
+protected:
+    void SetUp() override {
+        registerTestClasses();
+        const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        directory = fs::temp_directory_path() /
+                    ("durizer-persist-" + std::string(info->name()) + "-" +
+                     std::to_string(std::random_device{}()));
+        fs::create_directories(directory);
+        path = (directory / "state.bin").string();
+    }
+    void TearDown() override {
+        std::error_code error;
+        fs::permissions(directory, fs::perms::owner_all, fs::perm_options::add, error);
+        fs::remove_all(directory, error);
+    }
+
+    std::string validFile() {
+        StandInComponent component;
+        component.name = "mouse";
+        for (const char* name : {"mouse0", "mouse1"}) {
+            Item* item = new Item(name);
+            component.items.insert(item);
+        }
+        EXPECT_TRUE(writeStateFile(path, &component));
+        return fileBytes(path);
+    }
+
+    fs::path directory;
+    std::string path;
+};
+
+TEST_F(StateFile, EmptyComponentIsWrittenAs43Bytes) {
+    StandInComponent component;
+    ASSERT_TRUE(writeStateFile(path, component));
+    EXPECT_EQ(fileBytes(path),
+              u8(3) + u32(0) + text("MouseTestComponent") + u32(0) + u64(0) + u32(0));
+    EXPECT_FALSE(fs::exists(path + ".tmp"));
+}
+
+TEST_F(StateFile, WrittenStateIsRestored) {
+    validFile();
+    StateFileResult result = readStateFile(path, "MouseTestComponent");
+    ASSERT_EQ(result.status, StateFileStatus::loaded) << result.reason;
+    auto* component = dynamic_cast<StandInComponent*>(result.root.get());
+    ASSERT_NE(component, nullptr);
+    EXPECT_EQ(component->name, "mouse");
+    ASSERT_EQ(component->items.size(), 2U);
+    EXPECT_EQ((*component->items.begin())->name, "mouse0");
+    EXPECT_TRUE(fs::exists(path));
+}
+
+TEST_F(StateFile, MissingFileStartsFresh) {
+    StateFileResult result = readStateFile(path, "MouseTestComponent");
+    EXPECT_EQ(result.status, StateFileStatus::missing);
+    EXPECT_EQ(result.root, nullptr);
+    EXPECT_FALSE(fs::exists(path));
+}
+
+// Whatever is wrong with the file, nothing read from it is kept and the file is kept aside.
+TEST_F(StateFile, DamagedFileIsMovedAside) {
+    const std::string valid = validFile();
+    Holder holder;
+    std::mt19937 random(4);
+    std::string noise(300, '\0');
+    for (char& byte : noise) {
+        byte = static_cast<char>(random());
+    }
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"truncated in the last text", valid.substr(0, valid.size() - 3),
+         "Text length exceeds the persistence stream"},
+        {"cut after the name", valid.substr(0, 27), "Persistence stream ends early"},
+        {"empty", "", "Persistence stream ends early"},
+        {"first byte 2", "\x02" + valid.substr(1), "Invalid byte value"},
+        {"unregistered class", u8(3) + u32(0) + text("Mouse_Device") + u32(0),
+         "Attempting to stream unregistered class: Mouse_Device"},
+        {"null root", std::string(1, '\0'), "State file holds no object"},
+        {"root of another class", writeToBytes(&holder),
+         "State file holds a PersistHolder instead of a MouseTestComponent"},
+        {"bytes after the object", valid + "x", "State file goes on after the stored object"},
+        {"random bytes", noise, ""},
+    };
+    for (const Case& c : cases) {
+        putFile(path, c.bytes);
+        StateFileResult result = readStateFile(path, "MouseTestComponent");
+        EXPECT_EQ(result.status, StateFileStatus::damaged) << c.what;
+        EXPECT_EQ(result.root, nullptr) << c.what;
+        if (!c.reason.empty()) {
+            EXPECT_EQ(result.reason, c.reason) << c.what;
+        } else {
+            EXPECT_FALSE(result.reason.empty()) << c.what;
+        }
+        EXPECT_EQ(result.movedTo, path + ".damaged") << c.what;
+        EXPECT_FALSE(fs::exists(path)) << c.what;
+        EXPECT_EQ(fileBytes(path + ".damaged"), c.bytes) << c.what;
+        fs::remove(path + ".damaged");
+    }
+}
+
+TEST_F(StateFile, EarlierDamagedFilesAreKept) {
+    const std::string names[] = {path + ".damaged", path + ".damaged.1", path + ".damaged.2"};
+    for (const std::string& expected : names) {
+        putFile(path, expected);
+        StateFileResult result = readStateFile(path, "MouseTestComponent");
+        EXPECT_EQ(result.movedTo, expected);
+    }
+    for (const std::string& name : names) {
+        EXPECT_EQ(fileBytes(name), name);
+    }
+}
+
+// A save that cannot complete leaves the previous state as it was.
+TEST_F(StateFile, FailedSaveKeepsThePreviousFile) {
+    const std::string previous = validFile();
+
+    fs::create_directory(path + ".tmp");  // the temporary file cannot be created
+    StandInComponent empty;
+    EXPECT_FALSE(writeStateFile(path, &empty));
+    EXPECT_EQ(fileBytes(path), previous);
+    EXPECT_TRUE(fs::is_directory(path + ".tmp"));
+    fs::remove(path + ".tmp");
+
+    FailingWriter failing;  // fails half way through the write
+    EXPECT_FALSE(writeStateFile(path, &failing));
+    EXPECT_EQ(fileBytes(path), previous);
+    EXPECT_FALSE(fs::exists(path + ".tmp"));
+
+    EXPECT_TRUE(writeStateFile(path, &empty));
+    EXPECT_EQ(fileBytes(path).size(), 43U);
+}
+
+TEST_F(StateFile, UnwritableDirectoryKeepsThePreviousFile) {
+    const std::string previous = validFile();
+    fs::permissions(directory, fs::perms::owner_read | fs::perms::owner_exec);
+    if (std::ofstream(directory / "probe").is_open()) {
+        GTEST_SKIP() << "permissions are not enforced for this user";
+    }
+    StandInComponent empty;
+    EXPECT_FALSE(writeStateFile(path, &empty));
+    EXPECT_EQ(fileBytes(path), previous);
+}
+
+}  // namespace

@@ -1,0 +1,244 @@
+// The pointer window on a real X server: Xvfb started by the test, buttons pressed with XTEST
+// from a second connection.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <ostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "component/mda_error.h"
+#include "mouse/bitmaps/bitmap_resources.h"
+#include "mouse/pointer_window.h"
+#include "pointer/window_session.h"
+#include "support/pointer_display.h"
+
+namespace {
+
+constexpr uint32_t kBlack = 0x000000;
+
+class PointerWindowOnX : public ::testing::Test {
+  protected:
+    void TearDown() override { pointer_window_testing::setTickMilliseconds(0); }
+};
+
+TEST_F(PointerWindowOnX, TwoLeftPressesThenTwoRightPressesPass) {
+    WindowSession session(800, 600);
+    ASSERT_TRUE(session.ready());
+    session.driver->click(session.window.panes[kLeftPane].window, kLeftButton, 2);
+    session.driver->click(session.window.panes[kRightPane].window, kRightButton, 2);
+    EXPECT_EQ(session.result(), 1);
+    EXPECT_EQ(pointerWindowState().leftPresses, 2);
+    EXPECT_EQ(pointerWindowState().rightPresses, 2);
+    EXPECT_FALSE(session.driver->windowShown());
+}
+
+TEST_F(PointerWindowOnX, TwoRightPressesThenTwoLeftPressesPass) {
+    WindowSession session(800, 600);
+    ASSERT_TRUE(session.ready());
+    session.driver->click(session.window.panes[kRightPane].window, kRightButton, 2);
+    session.driver->click(session.window.panes[kLeftPane].window, kLeftButton, 2);
+    EXPECT_EQ(session.result(), 1);
+    EXPECT_EQ(pointerWindowState().leftPresses, 2);
+    EXPECT_EQ(pointerWindowState().rightPresses, 2);
+}
+
+TEST_F(PointerWindowOnX, OnePressInEachPaneDoesNotPass) {
+    pointer_window_testing::setTickMilliseconds(50);
+    WindowSession session(800, 600);
+    ASSERT_TRUE(session.ready());
+    session.driver->click(session.window.panes[kLeftPane].window, kLeftButton);
+    session.driver->click(session.window.panes[kRightPane].window, kRightButton);
+    EXPECT_EQ(session.result(), 2);
+    EXPECT_EQ(pointerWindowState().leftPresses, 1);
+    EXPECT_EQ(pointerWindowState().rightPresses, 1);
+    EXPECT_EQ(pointerWindowState().ticks, 60);
+}
+
+TEST_F(PointerWindowOnX, PressesInTheWrongPaneCountNothing) {
+    pointer_window_testing::setTickMilliseconds(50);
+    WindowSession session(800, 600);
+    ASSERT_TRUE(session.ready());
+    session.driver->click(session.window.panes[kLeftPane].window, kRightButton, 2);
+    session.driver->click(session.window.panes[kRightPane].window, kLeftButton, 2);
+    // Presses on the main window, outside both panes, count nothing either.
+    session.driver->click(session.window.main, kLeftButton, 2);
+    // The left pane's presses come last, so that all the others were handled when it counts.
+    session.driver->click(session.window.panes[kLeftPane].window, kLeftButton);
+    EXPECT_EQ(session.result(), 2);
+    EXPECT_EQ(pointerWindowState().leftPresses, 1);
+    EXPECT_EQ(pointerWindowState().rightPresses, 0);
+}
+
+// The run ends (not the process) when the server goes away while the window is open.
+TEST_F(PointerWindowOnX, LostServerEndsTheRunAsNotPassed) {
+    WindowSession session(640, 480);
+    ASSERT_TRUE(session.ready());
+    session.click(kLeftPane, kLeftButton, 2);
+    // The two presses are counted once the pane has painted them.
+    session.click(kRightPane, kRightButton);
+    session.server.stop();
+    int result = session.result();
+    EXPECT_TRUE(result == 2 || result == 3) << result;
+}
+
+TEST_F(PointerWindowOnX, WithoutAServerTheRunFailsWithTheDisplayName) {
+    EnvironmentVariable display("DISPLAY");
+    struct Case {
+        const char* display;  // null: DISPLAY not set
+        const char* detail;
+    };
+    for (Case c : {Case{nullptr, ""}, Case{":4093", ":4093"}}) {
+        if (c.display == nullptr) {
+            unsetenv("DISPLAY");
+        } else {
+            setenv("DISPLAY", c.display, 1);
+        }
+        try {
+            showPointerWindow();
+            ADD_FAILURE() << "a window opened on " << c.detail;
+        } catch (const MdaError& error) {
+            EXPECT_EQ(error.caption, "Unable to open the pointer test window");
+            EXPECT_EQ(error.detail, c.detail);
+        }
+    }
+}
+
+struct GeometryCase {
+    int width;
+    int height;
+    PointerPaneRect left;
+    PointerPaneRect right;
+    int textLines;
+};
+
+// Names the case in test listings.
+void PrintTo(const GeometryCase& c, std::ostream* out) {
+    *out << "width " << c.width;
+}
+
+class PointerWindowGeometry : public ::testing::TestWithParam<GeometryCase> {};
+
+// Rows of `pixels` (width w) inside [x0, x1) that hold a black pixel, and the columns that do.
+void blackExtent(const std::vector<uint32_t>& pixels, int w, int x0, int x1, int y0, int y1,
+                 int& top, int& bottom, int& leftmost, int& rightmost) {
+    top = leftmost = 1 << 30;
+    bottom = rightmost = -1;
+    for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x) {
+            if (pixels[static_cast<size_t>(y) * w + x] == kBlack) {
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+                leftmost = std::min(leftmost, x);
+                rightmost = std::max(rightmost, x);
+            }
+        }
+    }
+}
+
+TEST_P(PointerWindowGeometry, FullScreenWithPanesInOppositeCorners) {
+    const GeometryCase& c = GetParam();
+    WindowSession session(c.width, c.height);
+    ASSERT_TRUE(session.ready());
+    const FoundPointerWindow& window = session.window;
+    PointerWindowDriver& driver = *session.driver;
+
+    EXPECT_EQ(window.x, 0);
+    EXPECT_EQ(window.y, 0);
+    EXPECT_EQ(window.width, c.width);
+    EXPECT_EQ(window.height, c.height);
+    EXPECT_TRUE(window.overrideRedirect);
+    EXPECT_EQ(window.className, "MousePointerTestData");
+    const PointerPaneRect expected[2] = {c.left, c.right};
+    for (int i = 0; i < 2; ++i) {
+        const PaneWindow& pane = window.panes[i];
+        EXPECT_EQ(pane.className, "mousepointerchild");
+        EXPECT_EQ(pane.x, expected[i].x) << "pane " << i;
+        EXPECT_EQ(pane.y, expected[i].y) << "pane " << i;
+        EXPECT_EQ(pane.width, expected[i].width) << "pane " << i;
+        EXPECT_EQ(pane.height, expected[i].height) << "pane " << i;
+    }
+
+    // Each pane: the neutral picture at its top-left corner, the text k text heights up.
+    PointerPicture neutral;
+    BitmapResource resource = findBitmapResource(kBitmapNeutral);
+    ASSERT_TRUE(decodePaletteBitmap(resource.data, resource.size, neutral));
+    int textTop = c.left.height - c.textLines * driver.fontHeight();
+    for (int i = 0; i < 2; ++i) {
+        const PaneWindow& pane = window.panes[i];
+        bool painted = false;
+        int top = 0, bottom = 0, leftmost = 0, rightmost = 0;
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!painted && std::chrono::steady_clock::now() < deadline) {
+            std::vector<uint32_t> pixels = driver.pixels(pane.window, pane.width, pane.height);
+            if (pixels.empty()) {
+                break;
+            }
+            bool pictureShown = true;
+            for (int y = 0; y < neutral.height && pictureShown; ++y) {
+                for (int x = 0; x < neutral.width; ++x) {
+                    if (pixels[static_cast<size_t>(y) * pane.width + x] !=
+                        neutral.pixels[static_cast<size_t>(y) * neutral.width + x]) {
+                        pictureShown = false;
+                        break;
+                    }
+                }
+            }
+            blackExtent(pixels, pane.width, 0, pane.width, neutral.height, pane.height, top, bottom,
+                        leftmost, rightmost);
+            painted = pictureShown && bottom >= 0;
+            if (!painted) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        }
+        ASSERT_TRUE(painted) << "pane " << i;
+        EXPECT_GE(top, textTop) << "pane " << i;
+        EXPECT_LT(bottom, textTop + driver.fontHeight()) << "pane " << i;
+        EXPECT_LE(leftmost, 2) << "pane " << i;  // left-aligned
+    }
+
+    // The main text: one line, centred, its top at half the height.
+    std::vector<uint32_t> screen = driver.pixels(window.main, c.width, c.height);
+    ASSERT_FALSE(screen.empty());
+    int top = 0, bottom = 0, leftmost = 0, rightmost = 0;
+    blackExtent(screen, c.width, 0, c.width, c.left.height, c.right.y, top, bottom, leftmost,
+                rightmost);
+    EXPECT_GE(top, c.height / 2);
+    EXPECT_LT(bottom, c.height / 2 + driver.fontHeight());
+    EXPECT_NEAR((leftmost + rightmost + 1) / 2.0, c.width / 2.0, 3.0);
+
+    session.driver->click(window.panes[kLeftPane].window, kLeftButton, 2);
+    session.driver->click(window.panes[kRightPane].window, kRightButton, 2);
+    EXPECT_EQ(session.result(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Widths, PointerWindowGeometry,
+    ::testing::Values(GeometryCase{640, 480, {30, 0, 213, 160}, {427, 320, 213, 160}, 3},
+                      GeometryCase{800, 600, {30, 0, 266, 200}, {534, 400, 266, 200}, 5},
+                      GeometryCase{1280, 1024, {30, 0, 256, 204}, {1024, 820, 256, 204}, 4}),
+    [](const auto& info) { return std::to_string(info.param.width); });
+
+// Writes the README's picture of the window when DURIZER_POINTER_SCREENSHOT names a PNG file.
+TEST_F(PointerWindowOnX, Screenshot) {
+    const char* target = std::getenv("DURIZER_POINTER_SCREENSHOT");
+    if (target == nullptr || *target == '\0') {
+        GTEST_SKIP() << "set DURIZER_POINTER_SCREENSHOT=FILE.png to write a screenshot";
+    }
+    WindowSession session(800, 600);
+    ASSERT_TRUE(session.ready());
+    // The left pane shows its pressed picture for a moment: wait until it has painted again.
+    session.driver->click(session.window.panes[kLeftPane].window, kLeftButton);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    std::string command = "xwd -root -silent -display " + session.server.displayName() +
+                          " | convert xwd:- png:'" + target + "'";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    session.driver->click(session.window.panes[kLeftPane].window, kLeftButton);
+    session.driver->click(session.window.panes[kRightPane].window, kRightButton, 2);
+    EXPECT_EQ(session.result(), 1);
+}
+
+}  // namespace

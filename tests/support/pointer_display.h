@@ -1,0 +1,83 @@
+#pragma once
+
+// Test helpers for the pointer test window: a private Xvfb server, and a second X connection
+// that finds the window and presses buttons in its panes with XTEST.
+
+#include <X11/Xlib.h>
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+// An Xvfb server of its own on a free display number; stopped by the destructor.
+class XvfbServer {
+  public:
+    XvfbServer(int width, int height);
+    ~XvfbServer();
+    XvfbServer(const XvfbServer&) = delete;
+    XvfbServer& operator=(const XvfbServer&) = delete;
+
+    bool running() const { return !name.empty(); }
+    // ":N", or empty when the server did not start.
+    const std::string& displayName() const { return name; }
+    // Points DISPLAY at this server.
+    void exportDisplay() const;
+    // Ends the server now (as when the user's X session goes away).
+    void stop();
+
+  private:
+    pid_t pid = -1;
+    std::string name;
+};
+
+struct PaneWindow {
+    Window window = 0;
+    int x = 0;  // relative to the main window
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    std::string className;
+};
+
+struct FoundPointerWindow {
+    Window main = 0;
+    int width = 0;
+    int height = 0;
+    int x = 0;
+    int y = 0;
+    bool overrideRedirect = false;
+    std::string title;
+    std::string className;
+    std::vector<PaneWindow> panes;  // ordered by x: left pane first
+};
+
+// A second connection to the server, for looking at the window and pressing buttons.
+class PointerWindowDriver {
+  public:
+    explicit PointerWindowDriver(const std::string& displayName);
+    ~PointerWindowDriver();
+    PointerWindowDriver(const PointerWindowDriver&) = delete;
+    PointerWindowDriver& operator=(const PointerWindowDriver&) = delete;
+
+    bool connected() const { return display != nullptr && !lost; }
+    Display* connection() const { return display; }
+
+    // Waits (up to timeoutSeconds) until the window titled "MousePointerTestData" and both of
+    // its panes are viewable. False when it did not appear.
+    bool waitForWindow(FoundPointerWindow& found, double timeoutSeconds = 20);
+    // Whether a viewable window with that title still exists.
+    bool windowShown();
+    // Moves the pointer to the middle of `window` and clicks `button` (1 left, 3 right).
+    void click(Window window, unsigned int button, int times = 1);
+    // The window's pixels as 0xRRGGBB, rows top to bottom; empty when it cannot be read.
+    std::vector<uint32_t> pixels(Window window, int width, int height);
+    // Ascent + descent and ascent of the server's default font.
+    int fontHeight() const { return fontAscent + fontDescent; }
+    int ascent() const { return fontAscent; }
+
+  private:
+    Display* display = nullptr;
+    bool lost = false;  // the server went away
+    int fontAscent = 0;
+    int fontDescent = 0;
+};

@@ -1,0 +1,184 @@
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include "platform/file_lock.h"
+#include "xml/xml_object.h"
+
+namespace {
+
+// Any printable ASCII text of 67 characters serves; the same key scrambles and unscrambles.
+constexpr char kScrambleKey[] = "Qw7#Lp2!Zx9$Mn4%Bv6^Ct1&Dr8*Ek3(Fs5)Gy0-Hu2+Ji7=Ko4[Lz9]Ma1{Nb6}Oc3";
+constexpr size_t kScrambleKeyLength = sizeof(kScrambleKey) - 1;
+static_assert(kScrambleKeyLength == 67);
+
+bool isBlank(char c) { return c == '\t' || c == '\n' || c == '\r' || c == ' '; }
+
+// The whole file, read under the whole-file lock (a lock that cannot be had does not stop the
+// read). False when the file cannot be opened, is empty or begins with a zero byte.
+bool readWholeFile(const std::string& path, std::string& content) {
+    std::error_code error;
+    if (std::filesystem::is_directory(path, error)) {
+        return false;
+    }
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) {
+        return false;
+    }
+    const bool locked = lockWholeFile(file);
+    long length = -1;
+    if (std::fseek(file, 0, SEEK_END) == 0) {
+        length = std::ftell(file);
+    }
+    if (length > 0 && std::fseek(file, 0, SEEK_SET) == 0) {
+        // Bytes the read does not deliver stay zero, so the text ends there.
+        content.assign(static_cast<size_t>(length), '\0');
+        const size_t got = std::fread(content.data(), 1, content.size(), file);
+        content.resize(got);
+    } else {
+        content.clear();
+    }
+    if (locked) {
+        unlockWholeFile(file);
+    }
+    std::fclose(file);
+    return !content.empty() && content[0] != '\0';
+}
+
+// Creates or truncates the file; false when it cannot be opened or not every byte is written.
+bool writeWholeFile(const std::string& path, const std::string& text) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) {
+        return false;
+    }
+    bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    if (std::fclose(file) != 0) {
+        written = false;
+    }
+    return written;
+}
+
+void shift(std::string& text, bool forward) {
+    size_t keyIndex = 0;
+    for (char& c : text) {
+        const auto key = static_cast<unsigned char>(kScrambleKey[keyIndex]);
+        const auto byte = static_cast<unsigned char>(c);
+        c = static_cast<char>(forward ? byte + key : byte - key);
+        keyIndex = keyIndex + 1 == kScrambleKeyLength ? 0 : keyIndex + 1;
+    }
+}
+
+}  // namespace
+
+void XmlObject::scramble(std::string& text) { shift(text, true); }
+
+void XmlObject::unscramble(std::string& text) { shift(text, false); }
+
+bool XmlObject::loadFile(const std::string& path, bool scrambled, bool indexed, int32_t which) {
+    std::string content;
+    if (!readWholeFile(path, content)) {
+        return false;
+    }
+    clear();
+    parent = nullptr;
+    if (scrambled) {
+        unscramble(content);
+    }
+    // The text ends at its first zero byte; trailing blanks do not start another record.
+    const char* start = content.c_str();
+    const char* end = start + std::strlen(start);
+    while (end > start && isBlank(end[-1])) {
+        --end;
+    }
+
+    bool loaded = false;
+    if (indexed) {
+        name = "xmlIndex";
+        int32_t number = 0;
+        for (const char* at = start; at != nullptr && at < end; ++number) {
+            XmlObject record;
+            const char* next = record.parse(at, nullptr, false, true);
+            if (next == nullptr) {
+                break;
+            }
+            if (which < 0 || which == number) {
+                addChild(std::move(record));
+                loaded = true;
+            }
+            if (which == number) {
+                break;
+            }
+            at = next;
+        }
+    } else if (which < 0) {
+        parse(start, nullptr, false, false);
+        loaded = true;
+    } else {
+        int32_t number = 0;
+        for (const char* at = start; at != nullptr && at < end; ++number) {
+            XmlObject scratch;
+            const char* next = scratch.parse(at, nullptr, false, true);
+            if (next == nullptr) {
+                break;
+            }
+            if (number == which) {
+                parse(at, nullptr, false, false);
+                loaded = true;
+                break;
+            }
+            at = next;
+        }
+    }
+    return loaded;
+}
+
+bool XmlObject::saveFile(const std::string& path, bool scrambled) {
+    std::string text = toText();
+    if (scrambled) {
+        scramble(text);
+    }
+    return writeWholeFile(path, text);
+}
+
+bool XmlObject::removeEntry(const std::string& path, int32_t index, bool scrambled) {
+    std::string content;
+    if (!readWholeFile(path, content)) {
+        return false;
+    }
+    if (scrambled) {
+        unscramble(content);
+    }
+    content.resize(std::strlen(content.c_str()));
+
+    // Each record's span runs from the end of the previous span to the first non-blank
+    // character after the record, so the spans cover the text without gaps.
+    const char* start = content.c_str();
+    const char* end = start + content.size();
+    const char* spanStart = start;
+    bool removed = false;
+    for (int32_t number = 0; spanStart < end; ++number) {
+        XmlObject scratch;
+        const char* next = scratch.parse(spanStart, nullptr, false, true);
+        if (next == nullptr) {
+            break;
+        }
+        while (next < end && isBlank(*next)) {
+            ++next;
+        }
+        if (number == index) {
+            content.erase(static_cast<size_t>(spanStart - start),
+                          static_cast<size_t>(next - spanStart));
+            removed = true;
+            break;
+        }
+        spanStart = next;
+    }
+    if (!removed) {
+        return false;
+    }
+    if (scrambled) {
+        scramble(content);
+    }
+    return writeWholeFile(path, content);
+}

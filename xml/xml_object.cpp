@@ -1,0 +1,319 @@
+#include "xml/xml_object.h"
+
+#include <algorithm>
+#include <cstring>
+#include <typeinfo>
+#include <utility>
+
+namespace {
+
+int lowerAscii(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : c; }
+
+// Tab, LF, CR and 0x20..0xFE; anything else (0xFF, other control bytes, zero) ends a value.
+bool acceptedInValue(unsigned char c) {
+    return c == 0x09 || c == 0x0A || c == 0x0D || (c >= 0x20 && c <= 0xFE);
+}
+
+std::string cutValue(const char* value) {
+    if (value == nullptr) {
+        return {};
+    }
+    const char* end = value;
+    while (acceptedInValue(static_cast<unsigned char>(*end))) {
+        ++end;
+    }
+    return std::string(value, end);
+}
+
+const XmlAttribute* findIn(const std::vector<XmlAttribute>& list, const std::string& name) {
+    for (const XmlAttribute& attribute : list) {
+        if (compareNoCase(attribute.name, name) == 0) {
+            return &attribute;
+        }
+    }
+    return nullptr;
+}
+
+void removeFrom(std::vector<XmlAttribute>& list, const std::string& name) {
+    std::erase_if(list, [&](const XmlAttribute& a) { return compareNoCase(a.name, name) == 0; });
+}
+
+}  // namespace
+
+int compareNoCase(const char* a, const char* b) { return compareNoCase(a, b, 0); }
+
+int compareNoCase(const char* a, const char* b, size_t count) {
+    const auto* x = reinterpret_cast<const unsigned char*>(a);
+    const auto* y = reinterpret_cast<const unsigned char*>(b);
+    for (size_t i = 0; count == 0 || i < count; ++i) {
+        const int difference = lowerAscii(x[i]) - lowerAscii(y[i]);
+        if (difference != 0 || x[i] == 0) {
+            return difference;
+        }
+    }
+    return 0;
+}
+
+int compareNoCase(const std::string& a, const std::string& b) {
+    return compareNoCase(a.c_str(), b.c_str(), 0);
+}
+
+int compareNoCase(const std::string& a, const std::string& b, size_t count) {
+    return compareNoCase(a.c_str(), b.c_str(), count);
+}
+
+// ---- XmlAttribute
+
+XmlAttribute::XmlAttribute(std::string attributeName, std::string attributeValue)
+    : name(std::move(attributeName)), value(std::move(attributeValue)) {}
+
+Persistent* XmlAttribute::assign(const Persistent& other) {
+    if (&other != this && typeid(other) == typeid(*this)) {
+        *this = static_cast<const XmlAttribute&>(other);
+    }
+    return this;
+}
+
+std::string XmlAttribute::streamableName() const { return "XmlAttribute"; }
+
+Persistent* XmlAttribute::clone() const { return new XmlAttribute(*this); }
+
+// ---- XmlObject: construction and copying
+
+XmlObject::XmlObject(const std::string& text) {
+    parse(text.c_str(), nullptr, false, false);
+    relink();
+}
+
+XmlObject::XmlObject(const XmlObject& other) : Persistent(other) { copyContentFrom(other, true); }
+
+XmlObject::XmlObject(XmlObject&& other) noexcept
+    : Persistent(std::move(other)),
+      name(std::move(other.name)),
+      value(std::move(other.value)),
+      parent(other.parent),
+      depth(other.depth),
+      attributes(std::move(other.attributes)),
+      declaration(std::move(other.declaration)),
+      instructions(std::move(other.instructions)),
+      children(std::move(other.children)) {
+    for (XmlObject& child : children) {
+        child.parent = this;
+    }
+}
+
+XmlObject& XmlObject::operator=(const XmlObject& other) {
+    if (this != &other) {
+        // Copy first: the source may live inside this element's subtree.
+        XmlObject copy(other);
+        clear();
+        parent = nullptr;
+        depth = 0;
+        *this = std::move(copy);
+    }
+    return *this;
+}
+
+XmlObject& XmlObject::operator=(XmlObject&& other) noexcept {
+    if (this == &other) {
+        return *this;
+    }
+    // Take everything out first: the source may be one of this element's own children.
+    std::vector<XmlObject> taken = std::move(other.children);
+    std::string takenName = std::move(other.name);
+    std::string takenValue = std::move(other.value);
+    std::vector<XmlAttribute> takenAttributes = std::move(other.attributes);
+    std::vector<XmlAttribute> takenDeclaration = std::move(other.declaration);
+    std::vector<std::string> takenInstructions = std::move(other.instructions);
+    const int32_t sourceDepth = other.depth;
+
+    name = std::move(takenName);
+    value = std::move(takenValue);
+    attributes = std::move(takenAttributes);
+    declaration = std::move(takenDeclaration);
+    instructions = std::move(takenInstructions);
+    children = std::move(taken);
+    for (XmlObject& child : children) {
+        child.parent = this;
+        if (sourceDepth != depth) {
+            child.renumber(depth + 1);
+        }
+    }
+    if (parent != nullptr) {
+        declaration.clear();
+    }
+    return *this;
+}
+
+XmlObject::~XmlObject() = default;
+
+void XmlObject::copyContentFrom(const XmlObject& source, bool keepDeclaration) {
+    name = source.name;
+    value = source.value;
+    attributes = source.attributes;
+    if (keepDeclaration) {
+        declaration = source.declaration;
+    } else {
+        declaration.clear();
+    }
+    instructions = source.instructions;
+    children.clear();
+    children.reserve(source.children.size());
+    for (const XmlObject& sourceChild : source.children) {
+        XmlObject& copy = children.emplace_back();
+        copy.parent = this;
+        copy.depth = depth + 1;
+        copy.copyContentFrom(sourceChild, false);
+    }
+}
+
+Persistent* XmlObject::assign(const Persistent& other) {
+    if (&other != this && typeid(other) == typeid(*this)) {
+        *this = static_cast<const XmlObject&>(other);
+    }
+    return this;
+}
+
+std::string XmlObject::streamableName() const { return "XmlObject"; }
+
+Persistent* XmlObject::clone() const { return new XmlObject(*this); }
+
+void XmlObject::clear() {
+    name.clear();
+    value.clear();
+    attributes.clear();
+    declaration.clear();
+    instructions.clear();
+    children.clear();
+}
+
+// ---- attributes
+
+std::string XmlObject::getAttribute(const std::string& attributeName,
+                                    const std::string& defaultValue) const {
+    const XmlAttribute* found = findIn(attributes, attributeName);
+    return found != nullptr ? found->value : defaultValue;
+}
+
+XmlAttribute* XmlObject::findAttribute(const std::string& attributeName) {
+    return const_cast<XmlAttribute*>(findIn(attributes, attributeName));
+}
+
+const XmlAttribute* XmlObject::findAttribute(const std::string& attributeName) const {
+    return findIn(attributes, attributeName);
+}
+
+XmlAttribute& XmlObject::setAttribute(const std::string& attributeName,
+                                      const char* attributeValue) {
+    std::string cut = cutValue(attributeValue);
+    if (XmlAttribute* found = findAttribute(attributeName)) {
+        found->value = std::move(cut);
+        return *found;
+    }
+    return attributes.emplace_back(attributeName, std::move(cut));
+}
+
+XmlAttribute& XmlObject::setAttribute(const std::string& attributeName,
+                                      const std::string& attributeValue) {
+    return setAttribute(attributeName, attributeValue.c_str());
+}
+
+void XmlObject::removeAttribute(const std::string& attributeName) {
+    removeFrom(attributes, attributeName);
+}
+
+std::string XmlObject::getDeclarationAttribute(const std::string& attributeName,
+                                               const std::string& defaultValue) const {
+    const XmlAttribute* found = findIn(declaration, attributeName);
+    return found != nullptr ? found->value : defaultValue;
+}
+
+void XmlObject::removeDeclarationAttribute(const std::string& attributeName) {
+    removeFrom(declaration, attributeName);
+}
+
+// ---- children
+
+XmlObject& XmlObject::addChild(const XmlObject& child) {
+    // Copy first: the child may be this element, a sibling or an ancestor.
+    XmlObject copy(child);
+    return addChild(std::move(copy));
+}
+
+XmlObject& XmlObject::addChild(XmlObject&& child) {
+    XmlObject taken(std::move(child));
+    // Siblings that move with the storage keep their links (see the move constructor), so only
+    // the new child's subtree needs its depth, parent and declaration set.
+    XmlObject& added = children.emplace_back(std::move(taken));
+    added.settleBelow(this, depth + 1);
+    return added;
+}
+
+void XmlObject::settleBelow(XmlObject* newParent, int32_t newDepth) {
+    parent = newParent;
+    depth = newDepth;
+    declaration.clear();
+    for (XmlObject& child : children) {
+        child.settleBelow(this, newDepth + 1);
+    }
+}
+
+std::vector<XmlObject*> XmlObject::childrenNamed(const std::string& childName) {
+    std::vector<XmlObject*> found;
+    for (XmlObject& child : children) {
+        if (compareNoCase(child.name, childName) == 0) {
+            found.push_back(&child);
+        }
+    }
+    return found;
+}
+
+std::vector<const XmlObject*> XmlObject::childrenNamed(const std::string& childName) const {
+    std::vector<const XmlObject*> found;
+    for (const XmlObject& child : children) {
+        if (compareNoCase(child.name, childName) == 0) {
+            found.push_back(&child);
+        }
+    }
+    return found;
+}
+
+void XmlObject::addProperty(const std::string& propertyName, const std::string& caption,
+                            const std::string& propertyValue, int kind) {
+    XmlObject property;
+    property.name = "property";
+    property.setAttribute("name", propertyName);
+    property.setAttribute("caption", caption);
+    property.setAttribute("value", propertyValue);
+    switch (kind) {
+        case 1:
+            property.setAttribute("logical", "1");
+            break;
+        case 3:
+            property.setAttribute("techDetail", "1");
+            break;
+        case 4:
+            property.setAttribute("hexData", "1");
+            break;
+        default:
+            break;
+    }
+    addChild(std::move(property));
+}
+
+// ---- tree maintenance
+
+void XmlObject::renumber(int32_t newDepth) {
+    depth = newDepth;
+    for (XmlObject& child : children) {
+        child.renumber(newDepth + 1);
+    }
+}
+
+void XmlObject::relink() {
+    for (XmlObject& child : children) {
+        child.parent = this;
+        child.declaration.clear();
+        child.relink();
+    }
+}

@@ -1,0 +1,399 @@
+#include <cstring>
+#include <stdexcept>
+
+#include "frame/debug_log.h"
+#include "xml/xml_object.h"
+
+// One call per element: a single pass over the zero-terminated text that reads the start tag,
+// the text and the end tag, and calls itself for each child.
+
+namespace {
+
+// Counters for error messages; one pair per thread, shared by the nested calls of that thread.
+thread_local uint32_t line = 1;
+thread_local uint32_t position = 0;
+
+// Active parse calls of this thread: bounds the recursion far above any real document.
+thread_local int openCalls = 0;
+constexpr int kMaxNesting = 1000;
+
+struct OpenCall {
+    OpenCall() { ++openCalls; }
+    ~OpenCall() { --openCalls; }
+    OpenCall(const OpenCall&) = delete;
+    OpenCall& operator=(const OpenCall&) = delete;
+};
+
+bool isBlank(char c) { return c == '\t' || c == '\n' || c == '\r' || c == ' '; }
+
+bool isAsciiLetterOrDigit(unsigned char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+// A name may not begin with a digit or ASCII punctuation; nothing else is tested.
+bool passesNameTest(char firstCharacter) {
+    const auto first = static_cast<unsigned char>(firstCharacter);
+    if (first >= '0' && first <= '9') {
+        return false;
+    }
+    return !(first >= 0x21 && first <= 0x7E && !isAsciiLetterOrDigit(first));
+}
+
+bool opensComment(const char* p) { return p[0] == '<' && p[1] == '!' && p[2] == '-' && p[3] == '-'; }
+
+bool closesComment(const char* p) { return p[0] == '-' && p[1] == '-' && p[2] == '>'; }
+
+struct Entity {
+    const char* reference;
+    size_t length;
+    char character;
+};
+
+constexpr Entity kEntities[] = {
+    {"&lt;", 4, '<'},    {"&gt;", 4, '>'},    {"&amp;", 5, '&'},   {"&apos;", 6, '\''},
+    {"&quot;", 6, '"'},  {"&#10;", 5, '\n'},  {"&#13;", 5, '\r'},  {"&#09;", 5, '\t'},
+};
+
+}  // namespace
+
+std::string XmlObject::decodeEntities(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size();) {
+        bool replaced = false;
+        if (text[i] == '&') {
+            for (const Entity& entity : kEntities) {
+                if (text.compare(i, entity.length, entity.reference) == 0) {
+                    out += entity.character;
+                    i += entity.length;
+                    replaced = true;
+                    break;
+                }
+            }
+        }
+        if (!replaced) {
+            out += text[i];
+            ++i;
+        }
+    }
+    return out;
+}
+
+enum class XmlObject::ParseFailure : int {
+    missingEndTag,
+    leftAngleBracket,
+    invalidTagName,
+    invalidTagNameAtBlank,
+    invalidAttributeName,
+    equalsExpected,
+    quoteExpected,
+    missingRightAngleBracket,
+    nestedTooDeep,
+};
+
+void XmlObject::raiseScanError(ParseFailure failure, char found, const char* spanFrom,
+                               const char* spanTo, const char* callStart, bool nested) {
+    const std::string span = spanFrom != nullptr ? std::string(spanFrom, spanTo) : std::string();
+    std::string reason;
+    switch (failure) {
+        case ParseFailure::missingEndTag:
+            reason = "Missing end tag: " + name;
+            break;
+        case ParseFailure::leftAngleBracket:
+            reason = "Left angle bracket character expected";
+            break;
+        case ParseFailure::invalidTagName:
+            reason = "Invalid tag name";
+            break;
+        case ParseFailure::invalidTagNameAtBlank:
+            reason = "Invalid tag name: " + name;
+            break;
+        case ParseFailure::invalidAttributeName:
+            reason = "Invalid attribute name: " + span;
+            break;
+        case ParseFailure::equalsExpected:
+            reason = std::string("Equal chracter expected: ") + found + " attribute value: " + span +
+                     " tag value: " + name;
+            break;
+        case ParseFailure::quoteExpected:
+            reason = std::string("Single or double quote expected: ") + found +
+                     " attribute: " + span + " tag value: " + name + "\n" + "\n\n";
+            break;
+        case ParseFailure::missingRightAngleBracket:
+            reason = "Missing Right Angle Bracket Character";
+            break;
+        case ParseFailure::nestedTooDeep:
+            reason = "Elements nested deeper than " + std::to_string(kMaxNesting) + " levels";
+            break;
+    }
+    raiseParseError(reason, callStart, nested);
+}
+
+void XmlObject::raiseParseError(const std::string& reason, const char* callStart, bool nested) {
+    std::string message = "XML Parsing Error (line " + std::to_string(line) + ", position " +
+                          std::to_string(position) + ") " + reason;
+    // A nested call fills a child in place; it is reported as the fresh root it stands for.
+    if (nested) {
+        writeTo(message, depth, true, true);
+    } else {
+        writeTo(message, 0, false, true);
+    }
+    debugLog("XML:'%s'\n", callStart);
+    throw std::runtime_error(message);
+}
+
+// "<?" at `at`: the declaration or another processing instruction. Returns the position after
+// its "?>".
+const char* XmlObject::readInstruction(const char* at, const char* callStart, bool nested) {
+    const char* close = std::strstr(at + 1, "?>");
+    if (close == nullptr) {
+        raiseParseError("Missing end tag: <?", callStart, nested);
+    }
+    std::string text(at, close);
+    if (text.size() > 5 && compareNoCase(text.c_str(), "<?xml", 5) == 0 && isBlank(text[5])) {
+        // <?xml version='1.0'?> is read as <xml version='1.0'/>.
+        text.erase(1, 1);
+        text += "/>";
+        XmlObject read(text);
+        declaration = std::move(read.attributes);
+    } else {
+        text += "?>";
+        instructions.push_back(std::move(text));
+    }
+    return close + 2;
+}
+
+void XmlObject::storeText(const char* from, const char* to) {
+    value = decodeEntities(std::string(from, to));
+}
+
+void XmlObject::storeAttribute(const char* nameFrom, const char* nameTo, const char* valueFrom,
+                               const char* valueTo) {
+    setAttribute(std::string(nameFrom, nameTo), decodeEntities(std::string(valueFrom, valueTo)));
+}
+
+// With skipped content a child is read only to find its end.
+const char* XmlObject::skipChild(const char* at, bool lenientNames) {
+    XmlObject scratch;
+    return scratch.parse(at, this, lenientNames, true);
+}
+
+// A child's start tag at `at`. The child is built in place at the end of `children`; returns
+// where scanning continues.
+const char* XmlObject::parseChild(const char* at, bool lenientNames, bool skipContent) {
+    if (skipContent) {
+        return skipChild(at, lenientNames);
+    }
+    XmlObject& child = children.emplace_back();
+    child.parent = this;
+    child.depth = depth + 1;
+    const char* next = nullptr;
+    try {
+        next = child.parse(at, this, lenientNames, false);
+    } catch (...) {
+        // A child that failed was never added.
+        children.pop_back();
+        throw;
+    }
+    children.back().declaration.clear();
+    return next;
+}
+
+const char* XmlObject::parse(const char* text, XmlObject* parentElement, bool lenientNames,
+                             bool skipContent) {
+    if (text == nullptr || *text == '\0') {
+        return text;
+    }
+    const OpenCall openCall;
+    const bool nested = parentElement != nullptr;
+    if (!nested) {
+        line = 1;
+        position = 0;
+    }
+    const bool readAttributes = !nested || !skipContent;
+    auto fail = [&](ParseFailure failure, char found = '\0', const char* from = nullptr,
+                    const char* to = nullptr) {
+        raiseScanError(failure, found, from, to, text, nested);
+    };
+
+    const char* tagStart = nullptr;
+    const char* nameStart = nullptr;
+    const char* nameEnd = nullptr;
+    const char* attributeNameStart = nullptr;
+    const char* attributeNameEnd = nullptr;
+    const char* equals = nullptr;
+    const char* quote = nullptr;
+    const char* valueStart = nullptr;
+    const char* contentStart = nullptr;
+    const char* textStart = nullptr;
+    const char* textEnd = nullptr;
+    const char* elementEnd = nullptr;
+    bool hasText = false;
+    int commentDepth = 0;
+
+    const char* p = text;
+    for (;;) {
+        // 1. End of the text, or of the element.
+        if (p == nullptr || *p == '\0' || elementEnd != nullptr) {
+            if (tagStart != nullptr && elementEnd == nullptr) {
+                fail(ParseFailure::missingEndTag);
+            }
+            return elementEnd;
+        }
+        const char c = *p;
+
+        // 2. Count.
+        if (c == '\n') {
+            ++line;
+            position = 0;
+        }
+        ++position;
+
+        // 3. Comments, recognised everywhere; they nest.
+        if (opensComment(p)) {
+            ++commentDepth;
+            p += 4;
+            position += 4;
+            continue;
+        }
+        if (closesComment(p)) {
+            --commentDepth;
+            p += 3;
+            position += 3;
+            continue;
+        }
+        if (commentDepth >= 1) {
+            ++p;
+            continue;
+        }
+
+        // 4. Before the start tag.
+        if (tagStart == nullptr) {
+            if (isBlank(c)) {
+                ++p;
+                continue;
+            }
+            if (c != '<') {
+                fail(ParseFailure::leftAngleBracket);
+            }
+            if (p[1] == '?') {
+                p = readInstruction(p, text, nested);
+                continue;
+            }
+            tagStart = p;
+            ++p;
+            continue;
+        }
+
+        // 5. A ">" closes the start tag; after a "/" it ends the element.
+        if (c == '>') {
+            if (contentStart == nullptr) {
+                if (nameStart != nullptr && nameEnd == nullptr) {
+                    nameEnd = p[-1] == '/' ? p - 1 : p;
+                    name.assign(nameStart, nameEnd);
+                    if (!passesNameTest(name.c_str()[0])) {
+                        fail(ParseFailure::invalidTagName);
+                    }
+                }
+                contentStart = p;
+            }
+            if (p[-1] == '/') {
+                elementEnd = p + 1;
+            }
+            ++p;
+            continue;
+        }
+
+        // 6. Inside the start tag.
+        if (contentStart == nullptr) {
+            if (nameStart == nullptr) {
+                if (!isBlank(c)) {
+                    nameStart = p;
+                }
+            } else if (nameEnd == nullptr) {
+                if (isBlank(c)) {
+                    nameEnd = p;
+                    name.assign(nameStart, nameEnd);
+                    if (!passesNameTest(name.c_str()[0])) {
+                        fail(ParseFailure::invalidTagNameAtBlank);
+                    }
+                }
+            } else if (readAttributes) {
+                if (attributeNameStart == nullptr) {
+                    if (!isBlank(c) && c != '/') {
+                        attributeNameStart = p;
+                    }
+                } else if (attributeNameEnd == nullptr) {
+                    if (isBlank(c) || c == '=') {
+                        attributeNameEnd = p;
+                        if (!lenientNames && !passesNameTest(*attributeNameStart)) {
+                            fail(ParseFailure::invalidAttributeName, c, attributeNameStart,
+                                 attributeNameEnd);
+                        }
+                        if (c == '=') {
+                            equals = p;
+                        }
+                    }
+                } else if (equals == nullptr) {
+                    if (!isBlank(c)) {
+                        if (c != '=') {
+                            fail(ParseFailure::equalsExpected, c, attributeNameStart,
+                                 attributeNameEnd);
+                        }
+                        equals = p;
+                    }
+                } else if (quote == nullptr) {
+                    if (!isBlank(c)) {
+                        if (c != '\'' && c != '"') {
+                            fail(ParseFailure::quoteExpected, c, attributeNameStart,
+                                 attributeNameEnd);
+                        }
+                        quote = p;
+                    }
+                } else if (valueStart == nullptr) {
+                    valueStart = p;
+                }
+                if (valueStart != nullptr && c == *quote) {
+                    storeAttribute(attributeNameStart, attributeNameEnd, valueStart, p);
+                    attributeNameStart = nullptr;
+                    attributeNameEnd = nullptr;
+                    equals = nullptr;
+                    quote = nullptr;
+                    valueStart = nullptr;
+                }
+            }
+            ++p;
+            continue;
+        }
+
+        // 7. In the content.
+        if (c == '<') {
+            if (!skipContent && textStart != nullptr && textEnd == nullptr && hasText &&
+                textStart < p) {
+                textEnd = p;
+                storeText(textStart, textEnd);
+            }
+            if (p[1] == '/') {
+                const char* close = std::strchr(p, '>');
+                if (close == nullptr) {
+                    fail(ParseFailure::missingRightAngleBracket);
+                }
+                elementEnd = close + 1;
+                ++p;
+                continue;
+            }
+            if (openCalls >= kMaxNesting) {
+                fail(ParseFailure::nestedTooDeep);
+            }
+            p = parseChild(p, lenientNames, skipContent);
+            continue;
+        }
+        if (textStart == nullptr) {
+            textStart = p;
+        }
+        if (!isBlank(c)) {
+            hasText = true;
+        }
+        ++p;
+    }
+}
