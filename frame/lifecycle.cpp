@@ -54,7 +54,14 @@ void destroyComponent() {
 }  // namespace
 
 void initializeComponent(const char* configXml) {
-    uninitializeComponent(nullptr);
+    // A failing teardown of the old component must not keep the new one from starting.
+    try {
+        uninitializeComponent(nullptr);
+    } catch (const std::exception& e) {
+        debugLog("Initialize: previous component: %s\n", e.what());
+    } catch (...) {
+        debugLog("Initialize: previous component failed to stop\n");
+    }
 
     const XmlObject config(std::string(configXml != nullptr ? configXml : ""));
     // Before the restore, so that the reason for a damaged state file reaches the log.

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <exception>
 #include <iostream>
+#include <map>
 #include <set>
 #include <string>
 
@@ -161,7 +162,8 @@ class Session {
     DurizerLibrary& library;
     const HostOptions& options;
     bool failed = false;
-    std::set<std::string> knownDevices;
+    // The devices of the last id reply, with the names of the tests each offers.
+    std::map<std::string, std::set<std::string>> knownDevices;
 
     // Sends one command text; prints the reply when asked to and returns it parsed.
     XmlObject execute(const std::string& commandText, bool print) {
@@ -183,8 +185,12 @@ class Session {
             failed = true;
         }
         if (compareNoCase(parsed.name, "idResult") == 0) {
+            knownDevices.clear();
             for (const XmlObject* device : parsed.childrenNamed("device")) {
-                knownDevices.insert(attribute(*device, "name"));
+                std::set<std::string>& tests = knownDevices[attribute(*device, "name")];
+                for (const XmlObject* test : device->childrenNamed("test")) {
+                    tests.insert(attribute(*test, "name"));
+                }
             }
         }
         return parsed;
@@ -236,10 +242,12 @@ class Session {
         if (result.getAttribute("currentState", "") != "passed") {
             failed = true;
         }
-        const XmlObject* error = result.queryFirst("error", "");
-        if (error != nullptr && attribute(*error, "caption") == "Test not found" &&
-            library.environmentAnswer("dvmIsOnline") == 1) {
-            std::cerr << "mousediag: the pointer test is only offered off-line; try "
+        // A failure on a listed device that offers no test at all: online, discovered devices
+        // carry no test, and the library answers "Test not found".
+        const auto listed = knownDevices.find(device);
+        if (result.queryFirst("error", "") != nullptr && listed != knownDevices.end() &&
+            listed->second.empty() && library.environmentAnswer("dvmIsOnline") == 1) {
+            std::cerr << "mousediag: the test is only offered off-line; try "
                          "--environment diagscd\n";
         }
     }

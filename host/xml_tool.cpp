@@ -11,6 +11,7 @@
 namespace {
 
 struct XmlToolOptions {
+    bool help = false;
     std::string file;
     bool indexed = false;
     bool scrambled = false;
@@ -37,8 +38,7 @@ bool parseXmlToolOptions(const std::vector<std::string>& args, XmlToolOptions& o
         const std::string& arg = args[i];
         const size_t left = args.size() - i - 1;
         if (arg == "--help") {
-            error = "help";
-            return false;
+            options.help = true;
         } else if (arg == "--index") {
             options.indexed = true;
         } else if (arg == "--scrambled") {
@@ -81,7 +81,7 @@ bool parseXmlToolOptions(const std::vector<std::string>& args, XmlToolOptions& o
             return false;
         }
     }
-    if (options.file.empty()) {
+    if (options.file.empty() && !options.help) {
         error = "xml needs a file";
         return false;
     }
@@ -98,12 +98,12 @@ int runXmlTool(const std::vector<std::string>& args) {
     XmlToolOptions options;
     std::string error;
     if (!parseXmlToolOptions(args, options, error)) {
-        if (error == "help") {
-            std::cout << kHostUsage;
-            return 0;
-        }
         std::cerr << "mousediag: " << error << "\nTry mousediag --help.\n";
         return 2;
+    }
+    if (options.help) {
+        std::cout << kHostUsage;
+        return 0;
     }
     XmlObject document;
     bool loaded = false;

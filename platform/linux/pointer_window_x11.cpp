@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <cstring>
 #include <map>
 #include <string>
 #include <thread>
@@ -21,6 +20,12 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 int ignoreXError(Display*, XErrorEvent*) {
+    return 0;
+}
+
+// Returning lets Xlib go on to the connection's exit handler below instead of ending the
+// process.
+int ignoreIoError(Display*) {
     return 0;
 }
 
@@ -106,10 +111,10 @@ class X11PointerWindow {
         }
     }
 
-      // Set when Xlib finds the connection broken; Xlib would end the process otherwise.
+    // Set when Xlib finds the connection broken; Xlib would end the process otherwise.
     bool connectionLost = false;
 
-private:
+  private:
     Display* display;
     const PointerWindowSetup& setup;
     PointerWindowClient& client;
@@ -117,6 +122,8 @@ private:
     int screenWidth = 0;
     int screenHeight = 0;
     Window main = 0;
+    int mainWidth = 0;
+    int mainHeight = 0;
     Window panes[2] = {0, 0};
     bool paneDirty[2] = {false, false};
     bool mainDirty = false;
@@ -126,7 +133,9 @@ private:
     XFontStruct* font = nullptr;
     std::map<int, XImage*> images;
 
-    Clock::duration period() const { return std::chrono::milliseconds(setup.tickMilliseconds); }
+    Clock::duration period() const {
+        return std::chrono::milliseconds(std::max<uint32_t>(setup.tickMilliseconds, 1));
+    }
 
     void create() {
         screen = DefaultScreen(display);
@@ -175,6 +184,8 @@ private:
     }
 
     void layout(int width, int height) {
+        mainWidth = width;
+        mainHeight = height;
         PointerPaneRect rects[2];
         client.layoutPanes(screenWidth, width, height, rects);
         for (int i = 0; i < 2; ++i) {
@@ -229,9 +240,10 @@ private:
                 }
                 break;
             case ConfigureNotify:
-                if (event.xconfigure.window == main) {
+                // Restacking reports the same size again; only a new size moves the panes.
+                if (event.xconfigure.window == main && (event.xconfigure.width != mainWidth ||
+                                                        event.xconfigure.height != mainHeight)) {
                     layout(event.xconfigure.width, event.xconfigure.height);
-                    mainDirty = true;
                 }
                 break;
             case Expose:
@@ -387,21 +399,26 @@ private:
     }
 };
 
-// The connection of one window run, with the error handler that goes with it.
+// The connection of one window run, with the error handlers that go with it.
 class Connection {
   public:
     explicit Connection(Display* display)
-        : display(display), previous(XSetErrorHandler(ignoreXError)) {}
+        : display(display),
+          previous(XSetErrorHandler(ignoreXError)),
+          previousIo(XSetIOErrorHandler(ignoreIoError)) {}
     ~Connection() {
-        XSetErrorHandler(previous);
         XCloseDisplay(display);
+        XSetIOErrorHandler(previousIo);
+        XSetErrorHandler(previous);
     }
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
   private:
     Display* display;
-    XErrorHandler previous;  // a request refused by the server must not end the host process
+    // Neither a request refused by the server nor a lost server may end the host process.
+    XErrorHandler previous;
+    XIOErrorHandler previousIo;
 };
 
 class X11PointerWindowBackend : public PointerWindowBackend {

@@ -245,6 +245,39 @@ TEST_F(StreamTest, ComponentWritesDevicesByPointerThenItsName) {
     EXPECT_EQ(writeRoot(&component), expected);
 }
 
+TEST_F(StreamTest, TwoDevicesWithATestEachTakeIndexNumbersZeroToFour) {
+    FixtureComponent component;
+    for (const char* name : {"mouse1", "mouse0"}) {
+        auto* device = new FixtureDevice(name);
+        device->addTest(new FixtureTest("pointerTest", device));
+        component.devices.insert(device);
+    }
+    // A default test's fields after its name and its device reference.
+    auto testFields = [](Bytes& bytes) {
+        bytes.u32(0).u32(0).byte(0).u32(0).u32(0).text("").text("").text("").u32(0).text("").u32(0);
+        for (int flag = 0; flag < 12; ++flag) {
+            bytes.byte(0);
+        }
+        bytes.u32(0).text("");
+    };
+    Bytes expected;
+    expected.byte(3).u32(0).text("FixtureComponent").u32(0).count(2);
+    const struct {
+        const char* name;
+        uint32_t deviceIndex;
+    } devices[] = {{"mouse0", 1}, {"mouse1", 3}};
+    for (const auto& device : devices) {
+        expected.byte(3).u32(device.deviceIndex).text("FixtureDevice").u32(0);
+        expected.text(device.name).byte(0).text("Device").text("Device").count(1);
+        expected.byte(3).u32(device.deviceIndex + 1).text("FixtureTest").u32(0);
+        expected.text("pointerTest").byte(1).u32(device.deviceIndex);  // back to its device
+        testFields(expected);
+        expected.count(0).count(0);
+    }
+    expected.text("");
+    EXPECT_EQ(writeRoot(&component), expected.str());
+}
+
 TEST_F(StreamTest, ReadingKeepsTheFirstOfTwoDevicesWithOneName) {
     FixtureComponent component;
     auto* first = new FixtureDevice("pad");

@@ -312,14 +312,13 @@ TEST(PointerBitmaps, PicturesDifferOnlyInTheirHighlightedButton) {
 // A well-formed 2 x 2 picture, bottom-up, two palette entries.
 std::vector<unsigned char> smallBitmap() {
     std::vector<unsigned char> b = {
-        'B',  'M',  70,   0, 0,    0,    0,    0, 0, 0, 62, 0, 0, 0,        // file header
-        40,   0,    0,    0, 2,    0,    0,    0, 2, 0, 0,  0, 1, 0, 8, 0,  // size, 2 x 2, 1 plane,
-                                                                            // 8 bpp
-        0,    0,    0,    0, 8,    0,    0,    0, 0, 0, 0,  0, 0, 0, 0, 0, 2,
-        0,    0,    0,    0, 0,    0,    0,        // 2 colours
+        'B', 'M', 70, 0, 0, 0, 0, 0, 0, 0, 62, 0, 0, 0,   // file header
+        40, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0, 1, 0, 8, 0,  // size, 2 x 2, 1 plane,
+                                                          // 8 bpp
+        0, 0, 0, 0, 8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0,  // 2 colours
         0x30, 0x20, 0x10, 0, 0xff, 0xff, 0xff, 0,  // palette (blue first)
-        1,    0,    0,    0,                       // bottom row
-        0,    1,    0,    0};                      // top row
+        1, 0, 0, 0,                                // bottom row
+        0, 1, 0, 0};                               // top row
     return b;
 }
 

@@ -77,12 +77,8 @@ TEST_F(PointerWindowOnX, PressesInTheWrongPaneCountNothing) {
 TEST_F(PointerWindowOnX, LostServerEndsTheRunAsNotPassed) {
     WindowSession session(640, 480);
     ASSERT_TRUE(session.ready());
-    session.click(kLeftPane, kLeftButton, 2);
-    // The two presses are counted once the pane has painted them.
-    session.click(kRightPane, kRightButton);
     session.server.stop();
-    int result = session.result();
-    EXPECT_TRUE(result == 2 || result == 3) << result;
+    EXPECT_EQ(session.result(), 2);
 }
 
 TEST_F(PointerWindowOnX, WithoutAServerTheRunFailsWithTheDisplayName) {

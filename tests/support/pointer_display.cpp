@@ -26,6 +26,10 @@ int tolerateXError(Display*, XErrorEvent*) {
     return 0;
 }
 
+int tolerateIoError(Display*) {
+    return 0;
+}
+
 void markLost(Display*, void* lost) {
     *static_cast<bool*>(lost) = true;
 }
@@ -135,9 +139,12 @@ XvfbServer::XvfbServer(int width, int height) {
     }
     name = ":" + number;
     XSetErrorHandler(tolerateXError);
+    XSetIOErrorHandler(tolerateIoError);
 }
 
-XvfbServer::~XvfbServer() { stop(); }
+XvfbServer::~XvfbServer() {
+    stop();
+}
 
 void XvfbServer::stop() {
     if (pid > 0) {
