@@ -57,9 +57,13 @@ void writeBenchmark(benchmark::State& state, const std::string& text) {
     state.SetComplexityN(state.range(0));
 }
 
-void BM_ParseFlat(benchmark::State& state) { parseBenchmark(state, flatDocument(state.range(0))); }
+void BM_ParseFlat(benchmark::State& state) {
+    parseBenchmark(state, flatDocument(state.range(0)));
+}
 
-void BM_WriteFlat(benchmark::State& state) { writeBenchmark(state, flatDocument(state.range(0))); }
+void BM_WriteFlat(benchmark::State& state) {
+    writeBenchmark(state, flatDocument(state.range(0)));
+}
 
 // Depth alone, up to the nesting bound.
 void BM_ParseDeep(benchmark::State& state) {
@@ -94,17 +98,35 @@ void BM_BuildFlat(benchmark::State& state) {
 #define DURIZER_DOUBLING(first) \
     Arg(first)->Arg((first)*2)->Arg((first)*4)->Arg((first)*8)->Arg((first)*16)
 
-BENCHMARK(BM_ParseFlat)->DURIZER_DOUBLING(12500)->Complexity(benchmark::oN)->Unit(
-    benchmark::kMillisecond);
-BENCHMARK(BM_WriteFlat)->DURIZER_DOUBLING(12500)->Complexity(benchmark::oN)->Unit(
-    benchmark::kMillisecond);
-BENCHMARK(BM_BuildFlat)->DURIZER_DOUBLING(12500)->Complexity(benchmark::oN)->Unit(
-    benchmark::kMillisecond);
-BENCHMARK(BM_ParseDeep)->Arg(125)->Arg(250)->Arg(500)->Arg(1000)->Complexity(benchmark::oN)->Unit(
-    benchmark::kMicrosecond);
-BENCHMARK(BM_WriteDeep)->Arg(125)->Arg(250)->Arg(500)->Arg(1000)->Complexity(benchmark::oN)->Unit(
-    benchmark::kMicrosecond);
-BENCHMARK(BM_ParseDeepChains)->DURIZER_DOUBLING(4)->Complexity(benchmark::oN)->Unit(
-    benchmark::kMillisecond);
+BENCHMARK(BM_ParseFlat)
+    ->DURIZER_DOUBLING(12500)
+    ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteFlat)
+    ->DURIZER_DOUBLING(12500)
+    ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildFlat)
+    ->DURIZER_DOUBLING(12500)
+    ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseDeep)
+    ->Arg(125)
+    ->Arg(250)
+    ->Arg(500)
+    ->Arg(1000)
+    ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WriteDeep)
+    ->Arg(125)
+    ->Arg(250)
+    ->Arg(500)
+    ->Arg(1000)
+    ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ParseDeepChains)
+    ->DURIZER_DOUBLING(4)
+    ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -27,7 +27,10 @@ std::string attribute(const XmlObject& element, const char* name) {
 }
 
 void printPromptLines(const XmlObject& prompt) {
-    std::cerr << "[prompt] " << prompt.value << "\n";
+    // The question's text, without the blanks that separate it from the options.
+    const std::string question =
+        prompt.value.substr(0, prompt.value.find_last_not_of(" \t\r\n") + 1);
+    std::cerr << "[prompt] " << question << "\n";
     int number = 0;
     for (const XmlObject* option : prompt.childrenNamed("option")) {
         std::cerr << "  " << number++ << ") " << attribute(*option, "caption") << "\n";

@@ -8,7 +8,7 @@ class ptstream;
 // Base of every object that can be saved to a persistence stream and rebuilt from it.
 // Derived classes keep these six virtual slots first, in this order.
 class Persistent {
-public:
+  public:
     virtual ~Persistent() = default;
     virtual uint32_t streamVersion() const { return 0; }
     // Writes (writing == true) or reads this object's own fields; calls the direct base first.

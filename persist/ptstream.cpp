@@ -15,9 +15,13 @@ constexpr uint8_t tagBackReference = 1;
 constexpr uint8_t tagValue = 2;
 constexpr uint8_t tagPointer = 3;
 
-[[noreturn]] void fail(const std::string& text) { throw std::runtime_error(text); }
+[[noreturn]] void fail(const std::string& text) {
+    throw std::runtime_error(text);
+}
 
-std::uintptr_t addressOf(const void* pointer) { return reinterpret_cast<std::uintptr_t>(pointer); }
+std::uintptr_t addressOf(const void* pointer) {
+    return reinterpret_cast<std::uintptr_t>(pointer);
+}
 
 }  // namespace
 
@@ -30,7 +34,9 @@ optstream::optstream(std::ostream& sink) : out_(&sink) {}
 
 optstream::~optstream() = default;
 
-bool optstream::isOpen() const { return out_ != &file_ || file_.is_open(); }
+bool optstream::isOpen() const {
+    return out_ != &file_ || file_.is_open();
+}
 
 bool optstream::flush() {
     out_->flush();
@@ -50,18 +56,23 @@ void optstream::writeBytes(const void* bytes, std::size_t size) {
     out_->write(static_cast<const char*>(bytes), static_cast<std::streamsize>(size));
 }
 
-void optstream::writeByte(uint8_t value) { writeBytes(&value, 1); }
+void optstream::writeByte(uint8_t value) {
+    writeBytes(&value, 1);
+}
 
 void optstream::writeUInt32(uint32_t value) {
     const uint8_t bytes[4] = {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8),
-                              static_cast<uint8_t>(value >> 16),
-                              static_cast<uint8_t>(value >> 24)};
+                              static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 24)};
     writeBytes(bytes, sizeof bytes);
 }
 
-void optstream::writeInt32(int32_t value) { writeUInt32(static_cast<uint32_t>(value)); }
+void optstream::writeInt32(int32_t value) {
+    writeUInt32(static_cast<uint32_t>(value));
+}
 
-void optstream::writeBool(bool value) { writeByte(value ? 1 : 0); }
+void optstream::writeBool(bool value) {
+    writeByte(value ? 1 : 0);
+}
 
 void optstream::writeCount(uint64_t count) {
     uint8_t bytes[8];
@@ -122,7 +133,9 @@ iptstream::iptstream(const std::string& fileName)
     measure();
 }
 
-iptstream::iptstream(std::istream& source) : in_(&source) { measure(); }
+iptstream::iptstream(std::istream& source) : in_(&source) {
+    measure();
+}
 
 void iptstream::measure() {
     if (in_ == &file_ && !file_.is_open()) {
@@ -153,7 +166,9 @@ iptstream::~iptstream() {
     }
 }
 
-bool iptstream::isOpen() const { return open_; }
+bool iptstream::isOpen() const {
+    return open_;
+}
 
 void iptstream::readBytes(void* bytes, std::size_t size) {
     if (!open_) {
@@ -188,7 +203,9 @@ void iptstream::readInt32(int32_t& value) {
     value = static_cast<int32_t>(raw);
 }
 
-void iptstream::readBool(bool& value) { value = readByte() != 0; }
+void iptstream::readBool(bool& value) {
+    value = readByte() != 0;
+}
 
 uint64_t iptstream::readCount(uint64_t minimumElementBytes) {
     uint8_t bytes[8];
@@ -450,7 +467,8 @@ void iptstream::relocate(const void* from, std::size_t bytes, const void* to) {
         at = byAddress_.erase(at);
     }
     for (const std::size_t entry : objects) {
-        Persistent* object = reinterpret_cast<Persistent*>(shifted(addressOf(entries_[entry].object)));
+        Persistent* object =
+            reinterpret_cast<Persistent*>(shifted(addressOf(entries_[entry].object)));
         entries_[entry].object = object;
         byAddress_[addressOf(object)] = entry;
         for (const std::size_t id : entries_[entry].referrers) {

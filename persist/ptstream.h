@@ -29,14 +29,14 @@
 
 // Common base of the two streams.
 class ptstream {
-public:
+  public:
     virtual ~ptstream() = default;
 };
 
 // One object of a stream's index. The input stream also keeps who holds the object and which
 // pointer variables refer to it, so that it can re-point them and never hand out a dangling one.
 class indexed_pointer {
-public:
+  public:
     static constexpr std::size_t none = static_cast<std::size_t>(-1);
 
     indexed_pointer() = default;
@@ -44,19 +44,19 @@ public:
         : object(indexedObject), index(number) {}
     virtual ~indexed_pointer() = default;
 
-    Persistent* object = nullptr;      // not owned by the entry
-    uint32_t index = 0;                // number in the stream, in order of first appearance
+    Persistent* object = nullptr;        // not owned by the entry
+    uint32_t index = 0;                  // number in the stream, in order of first appearance
     std::vector<std::size_t> referrers;  // input: pointer variables known to refer to it
-    bool created = false;  // input: built by the stream from a class name
-    bool claimed = false;  // input: an owner holds it (always so for objects read by value)
-    bool reading = false;  // input: its fields are being read
+    bool created = false;                // input: built by the stream from a class name
+    bool claimed = false;      // input: an owner holds it (always so for objects read by value)
+    bool reading = false;      // input: its fields are being read
     std::size_t owner = none;  // input: entry of the object holding it; none: the caller
 };
 
 // Writes objects to a binary file (or any std::ostream). Writing reports nothing by itself;
 // flush() tells whether every byte so far reached the file.
 class optstream : public ptstream {
-public:
+  public:
     explicit optstream(const std::string& fileName);
     explicit optstream(std::ostream& sink);
     ~optstream() override;
@@ -81,7 +81,7 @@ public:
     // An object pointer: tag 0 (none), 3 (first time, with class name) or a back-reference.
     void writePointer(const Persistent* object);
 
-private:
+  private:
     void writeBytes(const void* bytes, std::size_t size);
     // Adds the object and answers its number, or answers false with the existing number.
     bool enter(const Persistent* object, uint32_t& number);
@@ -95,7 +95,7 @@ private:
 // the bytes left; any fault raises std::runtime_error and reading stops. Objects that the
 // stream built and that ended up without owner are destroyed with the stream.
 class iptstream : public ptstream {
-public:
+  public:
     // Bytes an object needs at the least in the stream (a back-reference: tag and number).
     static constexpr uint64_t minimumObjectBytes = 5;
     // Deepest nesting of objects being read inside one another.
@@ -149,7 +149,7 @@ public:
 
     using PointerSetter = bool (*)(void* variable, Persistent* object);
 
-private:
+  private:
     struct Referrer {
         void* variable;
         PointerSetter set;
@@ -214,7 +214,7 @@ void streamTextList(ptstream& s, bool writing, std::vector<std::string>& list);
 
 // A 32-bit enumeration field.
 template <class E>
-    requires std::is_enum_v<E>
+requires std::is_enum_v<E>
 void streamEnum32(ptstream& s, bool writing, E& value) {
     int32_t raw = static_cast<int32_t>(value);
     streamInt32(s, writing, raw);

@@ -14,6 +14,10 @@ Persistent* StreamProxy::assign(const Persistent& other) {
     return this;
 }
 
-std::string StreamProxy::streamableName() const { return "StreamProxy"; }
+std::string StreamProxy::streamableName() const {
+    return "StreamProxy";
+}
 
-Persistent* StreamProxy::clone() const { return new StreamProxy; }
+Persistent* StreamProxy::clone() const {
+    return new StreamProxy;
+}

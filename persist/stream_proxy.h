@@ -8,7 +8,7 @@
 // Stands for its owner in a stream: a reference resolved to a proxy hands out the owner.
 // Not registered; holds no fields of its own in the stream.
 class StreamProxy : public Persistent {
-public:
+  public:
     Persistent* proxyOwner = nullptr;  // not owned
 
     StreamProxy() = default;

@@ -13,7 +13,7 @@ std::string formatTextV(const char* format, va_list arguments) {
     }
     std::vector<char> buffer(static_cast<size_t>(length) + 1, '\0');
     std::vsnprintf(buffer.data(), buffer.size(), format, arguments);
-    return std::string(buffer.data(), static_cast<size_t>(length));
+    return std::string(buffer.data());  // up to the first zero byte, like the C text
 }
 
 std::string formatText(const char* format, ...) {

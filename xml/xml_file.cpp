@@ -9,11 +9,14 @@
 namespace {
 
 // Any printable ASCII text of 67 characters serves; the same key scrambles and unscrambles.
-constexpr char kScrambleKey[] = "Qw7#Lp2!Zx9$Mn4%Bv6^Ct1&Dr8*Ek3(Fs5)Gy0-Hu2+Ji7=Ko4[Lz9]Ma1{Nb6}Oc3";
+constexpr char kScrambleKey[] =
+    "Qw7#Lp2!Zx9$Mn4%Bv6^Ct1&Dr8*Ek3(Fs5)Gy0-Hu2+Ji7=Ko4[Lz9]Ma1{Nb6}Oc3";
 constexpr size_t kScrambleKeyLength = sizeof(kScrambleKey) - 1;
 static_assert(kScrambleKeyLength == 67);
 
-bool isBlank(char c) { return c == '\t' || c == '\n' || c == '\r' || c == ' '; }
+bool isBlank(char c) {
+    return c == '\t' || c == '\n' || c == '\r' || c == ' ';
+}
 
 // The whole file, read under the whole-file lock (a lock that cannot be had does not stop the
 // read). False when the file cannot be opened, is empty or begins with a zero byte.
@@ -71,9 +74,13 @@ void shift(std::string& text, bool forward) {
 
 }  // namespace
 
-void XmlObject::scramble(std::string& text) { shift(text, true); }
+void XmlObject::scramble(std::string& text) {
+    shift(text, true);
+}
 
-void XmlObject::unscramble(std::string& text) { shift(text, false); }
+void XmlObject::unscramble(std::string& text) {
+    shift(text, false);
+}
 
 bool XmlObject::loadFile(const std::string& path, bool scrambled, bool indexed, int32_t which) {
     std::string content;

@@ -5,9 +5,13 @@
 #include <typeinfo>
 #include <utility>
 
+#include "component/tag_names.h"
+
 namespace {
 
-int lowerAscii(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : c; }
+int lowerAscii(unsigned char c) {
+    return (c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : c;
+}
 
 // Tab, LF, CR and 0x20..0xFE; anything else (0xFF, other control bytes, zero) ends a value.
 bool acceptedInValue(unsigned char c) {
@@ -40,7 +44,9 @@ void removeFrom(std::vector<XmlAttribute>& list, const std::string& name) {
 
 }  // namespace
 
-int compareNoCase(const char* a, const char* b) { return compareNoCase(a, b, 0); }
+int compareNoCase(const char* a, const char* b) {
+    return compareNoCase(a, b, 0);
+}
 
 int compareNoCase(const char* a, const char* b, size_t count) {
     const auto* x = reinterpret_cast<const unsigned char*>(a);
@@ -74,9 +80,13 @@ Persistent* XmlAttribute::assign(const Persistent& other) {
     return this;
 }
 
-std::string XmlAttribute::streamableName() const { return "XmlAttribute"; }
+std::string XmlAttribute::streamableName() const {
+    return "XmlAttribute";
+}
 
-Persistent* XmlAttribute::clone() const { return new XmlAttribute(*this); }
+Persistent* XmlAttribute::clone() const {
+    return new XmlAttribute(*this);
+}
 
 // ---- XmlObject: construction and copying
 
@@ -85,7 +95,9 @@ XmlObject::XmlObject(const std::string& text) {
     relink();
 }
 
-XmlObject::XmlObject(const XmlObject& other) : Persistent(other) { copyContentFrom(other, true); }
+XmlObject::XmlObject(const XmlObject& other) : Persistent(other) {
+    copyContentFrom(other, true);
+}
 
 XmlObject::XmlObject(XmlObject&& other) noexcept
     : Persistent(std::move(other)),
@@ -174,9 +186,13 @@ Persistent* XmlObject::assign(const Persistent& other) {
     return this;
 }
 
-std::string XmlObject::streamableName() const { return "XmlObject"; }
+std::string XmlObject::streamableName() const {
+    return "XmlObject";
+}
 
-Persistent* XmlObject::clone() const { return new XmlObject(*this); }
+Persistent* XmlObject::clone() const {
+    return new XmlObject(*this);
+}
 
 void XmlObject::clear() {
     name.clear();
@@ -281,19 +297,19 @@ std::vector<const XmlObject*> XmlObject::childrenNamed(const std::string& childN
 void XmlObject::addProperty(const std::string& propertyName, const std::string& caption,
                             const std::string& propertyValue, int kind) {
     XmlObject property;
-    property.name = "property";
-    property.setAttribute("name", propertyName);
-    property.setAttribute("caption", caption);
-    property.setAttribute("value", propertyValue);
+    property.name = TagNames::property;
+    property.setAttribute(TagNames::name, propertyName);
+    property.setAttribute(TagNames::caption, caption);
+    property.setAttribute(TagNames::value, propertyValue);
     switch (kind) {
         case 1:
-            property.setAttribute("logical", "1");
+            property.setAttribute(TagNames::logical, "1");
             break;
         case 3:
-            property.setAttribute("techDetail", "1");
+            property.setAttribute(TagNames::techDetail, "1");
             break;
         case 4:
-            property.setAttribute("hexData", "1");
+            property.setAttribute(TagNames::hexData, "1");
             break;
         default:
             break;

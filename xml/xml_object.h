@@ -9,7 +9,7 @@
 
 // A name/value pair of an element, or of a document's "<?xml" declaration.
 class XmlAttribute : public Persistent {
-public:
+  public:
     std::string name;
     std::string value;  // decoded (entity references already replaced)
 
@@ -31,7 +31,7 @@ public:
 // sibling storage grow without re-walking the tree (copy an element to detach it). Move
 // assignment keeps the target's own place and takes over the source's content below it.
 class XmlObject : public Persistent {
-public:
+  public:
     std::string name;                       // empty for an unnamed element
     std::string value;                      // decoded text content
     XmlObject* parent = nullptr;            // never owning; none for a root
@@ -66,8 +66,7 @@ public:
     const XmlAttribute* findAttribute(const std::string& attributeName) const;
     // The value is cut at its first byte outside tab, LF, CR and 0x20..0xFE; null is empty.
     XmlAttribute& setAttribute(const std::string& attributeName, const char* attributeValue);
-    XmlAttribute& setAttribute(const std::string& attributeName,
-                               const std::string& attributeValue);
+    XmlAttribute& setAttribute(const std::string& attributeName, const std::string& attributeValue);
     void removeAttribute(const std::string& attributeName);
 
     std::string getDeclarationAttribute(const std::string& attributeName,
@@ -117,7 +116,7 @@ public:
                       bool skipContent);
     static std::string decodeEntities(const std::string& text);
 
-private:
+  private:
     void copyContentFrom(const XmlObject& source, bool keepDeclaration);
     void settleBelow(XmlObject* newParent, int32_t newDepth);
     void writeTo(std::string& out, int32_t baseDepth, bool asRoot, bool keepNormalised) const;

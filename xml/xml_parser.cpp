@@ -24,7 +24,9 @@ struct OpenCall {
     OpenCall& operator=(const OpenCall&) = delete;
 };
 
-bool isBlank(char c) { return c == '\t' || c == '\n' || c == '\r' || c == ' '; }
+bool isBlank(char c) {
+    return c == '\t' || c == '\n' || c == '\r' || c == ' ';
+}
 
 bool isAsciiLetterOrDigit(unsigned char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
@@ -39,9 +41,13 @@ bool passesNameTest(char firstCharacter) {
     return !(first >= 0x21 && first <= 0x7E && !isAsciiLetterOrDigit(first));
 }
 
-bool opensComment(const char* p) { return p[0] == '<' && p[1] == '!' && p[2] == '-' && p[3] == '-'; }
+bool opensComment(const char* p) {
+    return p[0] == '<' && p[1] == '!' && p[2] == '-' && p[3] == '-';
+}
 
-bool closesComment(const char* p) { return p[0] == '-' && p[1] == '-' && p[2] == '>'; }
+bool closesComment(const char* p) {
+    return p[0] == '-' && p[1] == '-' && p[2] == '>';
+}
 
 struct Entity {
     const char* reference;
@@ -50,8 +56,8 @@ struct Entity {
 };
 
 constexpr Entity kEntities[] = {
-    {"&lt;", 4, '<'},    {"&gt;", 4, '>'},    {"&amp;", 5, '&'},   {"&apos;", 6, '\''},
-    {"&quot;", 6, '"'},  {"&#10;", 5, '\n'},  {"&#13;", 5, '\r'},  {"&#09;", 5, '\t'},
+    {"&lt;", 4, '<'},   {"&gt;", 4, '>'},   {"&amp;", 5, '&'},  {"&apos;", 6, '\''},
+    {"&quot;", 6, '"'}, {"&#10;", 5, '\n'}, {"&#13;", 5, '\r'}, {"&#09;", 5, '\t'},
 };
 
 }  // namespace
@@ -112,8 +118,8 @@ void XmlObject::raiseScanError(ParseFailure failure, char found, const char* spa
             reason = "Invalid attribute name: " + span;
             break;
         case ParseFailure::equalsExpected:
-            reason = std::string("Equal chracter expected: ") + found + " attribute value: " + span +
-                     " tag value: " + name;
+            reason = std::string("Equal chracter expected: ") + found +
+                     " attribute value: " + span + " tag value: " + name;
             break;
         case ParseFailure::quoteExpected:
             reason = std::string("Single or double quote expected: ") + found +

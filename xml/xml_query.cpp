@@ -1,4 +1,5 @@
 #include "xml/xml_object.h"
+
 #include <utility>
 
 namespace {

@@ -11,8 +11,12 @@
 
 namespace {
 
-Persistent* buildFirst() { return new Value("first", 1); }
-Persistent* buildSecond() { return new Value("second", 2); }
+Persistent* buildFirst() {
+    return new Value("first", 1);
+}
+Persistent* buildSecond() {
+    return new Value("second", 2);
+}
 
 TEST(ClassRegistry, LooksNamesUpExactly) {
     registerTestClasses();
@@ -21,10 +25,14 @@ TEST(ClassRegistry, LooksNamesUpExactly) {
         const char* builtClass;  // null: no builder
     };
     const Case cases[] = {
-        {"PersistValue", "PersistValue"}, {"XmlObject", "XmlObject"},
-        {"XmlAttribute", "XmlAttribute"}, {"persistvalue", nullptr},
-        {"PERSISTVALUE", nullptr},        {"PersistValue ", nullptr},
-        {"", nullptr},                    {"StreamProxy", nullptr},
+        {"PersistValue", "PersistValue"},
+        {"XmlObject", "XmlObject"},
+        {"XmlAttribute", "XmlAttribute"},
+        {"persistvalue", nullptr},
+        {"PERSISTVALUE", nullptr},
+        {"PersistValue ", nullptr},
+        {"", nullptr},
+        {"StreamProxy", nullptr},
         {"Persistent", nullptr},
     };
     for (const Case& c : cases) {

@@ -27,13 +27,12 @@ void putFile(const fs::path& path, const std::string& bytes) {
 }
 
 class StateFile : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         registerTestClasses();
         const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        directory = fs::temp_directory_path() /
-                    ("durizer-persist-" + std::string(info->name()) + "-" +
-                     std::to_string(std::random_device{}()));
+        directory = fs::temp_directory_path() / ("durizer-persist-" + std::string(info->name()) +
+                                                 "-" + std::to_string(std::random_device{}()));
         fs::create_directories(directory);
         path = (directory / "state.bin").string();
     }

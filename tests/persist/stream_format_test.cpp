@@ -30,7 +30,8 @@ TEST(StreamFormat, ValuesAreLittleEndianAndTextsHaveLengths) {
     const EncodingCase cases[] = {
         {"empty text", [](optstream& s) { s.writeString(""); }, std::string(4, '\0')},
         {"text", [](optstream& s) { s.writeString("mouse0"); }, u32(6) + "mouse0"},
-        {"text with NUL and high bytes", [](optstream& s) { s.writeString(std::string("a\0\xE9", 3)); },
+        {"text with NUL and high bytes",
+         [](optstream& s) { s.writeString(std::string("a\0\xE9", 3)); },
          u32(3) + std::string("a\0\xE9", 3)},
         {"bool true", [](optstream& s) { s.writeBool(true); }, "\x01"},
         {"bool false", [](optstream& s) { s.writeBool(false); }, std::string(1, '\0')},
@@ -100,16 +101,15 @@ TEST(StreamFormat, ObjectsAreNumberedAndSharedObjectsWrittenOnce) {
     holder.favourite = second;
 
     const std::string item = u32(0);  // version
-    const std::string expected =
-        u8(3) + u32(0) + text("PersistHolder") + u32(0) + text("h") +  //
-        u64(2) +                                                        // items
-        u8(3) + u32(1) + text("PersistItem") + u32(0) + text("a") + u8(1) + u32(0) +
-        u8(1) + u32(0) +                                                // holder: back to 0
-        u8(3) + u32(2) + text("PersistItem") + u32(0) + text("b") + u8(0) + u32(5) +
-        u8(1) + u32(0) + u8(0) +                                        // holder, no buddy
-        u8(1) + u32(2) +                                                // second item again
-        u64(1) + u8(2) + u32(3) + u32(0) + text("v") + u32(9) +         // values
-        u8(1) + u32(2);                                                 // favourite
+    const std::string expected = u8(3) + u32(0) + text("PersistHolder") + u32(0) + text("h") +  //
+                                 u64(2) +  // items
+                                 u8(3) + u32(1) + text("PersistItem") + u32(0) + text("a") + u8(1) +
+                                 u32(0) + u8(1) + u32(0) +  // holder: back to 0
+                                 u8(3) + u32(2) + text("PersistItem") + u32(0) + text("b") + u8(0) +
+                                 u32(5) + u8(1) + u32(0) + u8(0) +  // holder, no buddy
+                                 u8(1) + u32(2) +                   // second item again
+                                 u64(1) + u8(2) + u32(3) + u32(0) + text("v") + u32(9) +  // values
+                                 u8(1) + u32(2);  // favourite
     EXPECT_EQ(writeToBytes(&holder), expected);
 }
 
@@ -120,9 +120,9 @@ TEST(StreamFormat, ObjectWrittenByValueAfterPointerIsBackReference) {
     rehomer.again = &rehomer.later;
     const std::string expected = u8(3) + u32(0) + text("PersistRehomer") + u32(0) +  //
                                  u8(3) + u32(1) + text("PersistValue") + u32(0) + text("x") +
-                                 u32(1) +           // early: first occurrence, by pointer
-                                 u8(1) + u32(1) +   // later: by value, already written
-                                 u8(1) + u32(1);    // again
+                                 u32(1) +          // early: first occurrence, by pointer
+                                 u8(1) + u32(1) +  // later: by value, already written
+                                 u8(1) + u32(1);   // again
     EXPECT_EQ(writeToBytes(&rehomer), expected);
 }
 

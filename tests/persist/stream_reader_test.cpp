@@ -12,7 +12,7 @@ using namespace wire;
 namespace {
 
 class StreamReader : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { registerTestClasses(); }
 };
 
@@ -73,7 +73,8 @@ TEST_F(StreamReader, FaultsRaiseTheirTexts) {
          "Attempting to stream unregistered class: persistitem"},
         {"back-reference first", u8(1) + u32(5), "Indexed object not found."},
         {"back-reference to a number not given",
-         header(0, "PersistHolder") + text("") + u64(1) + item(1, "a", u8(1) + u32(0), u8(1) + u32(7)),
+         header(0, "PersistHolder") + text("") + u64(1) +
+             item(1, "a", u8(1) + u32(0), u8(1) + u32(7)),
          "Indexed object not found."},
         {"pointer tag where a value is read",
          header(0, "PersistHolder") + text("") + u64(0) + u64(1) + u8(3) + u32(0),
@@ -83,7 +84,8 @@ TEST_F(StreamReader, FaultsRaiseTheirTexts) {
          "Invalid byte value"},
         {"empty input", "", "Persistence stream ends early"},
         {"cut in a number", u8(3) + u32(0).substr(0, 2), "Persistence stream ends early"},
-        {"cut in a name", u8(3) + u32(0) + u32(11) + "Persist", "Text length exceeds the persistence stream"},
+        {"cut in a name", u8(3) + u32(0) + u32(11) + "Persist",
+         "Text length exceeds the persistence stream"},
         {"text longer than the rest", header(0, "PersistValue") + u32(0xFFFFFFFF) + "abc",
          "Text length exceeds the persistence stream"},
         {"count larger than the rest", header(0, "PersistHolder") + text("") + u64(1ULL << 60),
@@ -157,12 +159,10 @@ TEST_F(StreamReader, ObjectMetByValueCannotReplaceWhatIsOwnedOrOfAnotherClass) {
     const std::string value = u32(0) + text("x") + u32(1);  // version and fields
     const std::string owned = header(0, "PersistOwningHolder") + u8(3) + u32(1) +
                               text("PersistValue") + value + u8(1) + u32(1);
-    EXPECT_EQ(readError(owned),
-              "Object read by value cannot take the place of the indexed object");
+    EXPECT_EQ(readError(owned), "Object read by value cannot take the place of the indexed object");
 
-    const std::string otherClass =
-        header(0, "PersistRehomer") + header(1, "PersistSpecialValue") + text("x") + u32(1) +
-        u8(1) + u32(1) + u8(0);
+    const std::string otherClass = header(0, "PersistRehomer") + header(1, "PersistSpecialValue") +
+                                   text("x") + u32(1) + u8(1) + u32(1) + u8(0);
     EXPECT_EQ(readError(otherClass),
               "Object read by value cannot take the place of the indexed object");
 }

@@ -99,7 +99,9 @@ void registerTestClasses() {
 
 namespace wire {
 
-std::string u8(uint8_t value) { return std::string(1, static_cast<char>(value)); }
+std::string u8(uint8_t value) {
+    return std::string(1, static_cast<char>(value));
+}
 
 std::string u32(uint32_t value) {
     std::string bytes;

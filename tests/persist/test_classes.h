@@ -26,7 +26,7 @@ class Holder;
 
 // Held by value; no references.
 class Value : public Persistent {
-public:
+  public:
     std::string text;
     int32_t number = 0;
 
@@ -40,14 +40,14 @@ public:
 
 // A value of a derived class: fits a Value pointer, but is not a Value.
 class SpecialValue : public Value {
-public:
+  public:
     std::string streamableName() const override { return "PersistSpecialValue"; }
     Persistent* clone() const override { return new SpecialValue(*this); }
 };
 
 // Reached through pointers; refers back to its holder and to another item.
 class Item : public Persistent {
-public:
+  public:
     std::string name;
     bool flag = false;
     int32_t number = 0;
@@ -64,7 +64,7 @@ public:
 
 // Owns a list of items, holds values by value, refers to one of its items.
 class Holder : public Persistent {
-public:
+  public:
     std::string label;
     std::vector<Item*> items;  // owned
     std::vector<Value> values;
@@ -88,7 +88,7 @@ struct ItemNameLess {
 // Laid out like the library's component: an owned set, then a name. Registered under the
 // component's class name so that state files look like the real ones.
 class StandInComponent : public Persistent {
-public:
+  public:
     std::set<Item*, ItemNameLess> items;  // owned
     std::string name;
 
@@ -104,7 +104,7 @@ public:
 
 // Writes the stand-in's layout from a list, so that a file can hold two items of one name.
 class ListedComponent : public Persistent {
-public:
+  public:
     std::vector<Item*> items;  // owned
     std::string name;
 
@@ -120,7 +120,7 @@ public:
 
 // A value first met through references, then by value.
 class Rehomer : public Persistent {
-public:
+  public:
     Value* early = nullptr;  // reference
     Value later;
     Value* again = nullptr;  // reference
@@ -133,7 +133,7 @@ public:
 
 // Owns a value through a pointer and holds one by value; the writer can make them the same.
 class OwningHolder : public Persistent {
-public:
+  public:
     Value* owned = nullptr;  // owned
     Value later;
 
@@ -149,7 +149,7 @@ public:
 
 // Holds a proxy by value and a reference that may resolve to it.
 class ProxyHolder : public Persistent {
-public:
+  public:
     StreamProxy proxy;
     Persistent* reference = nullptr;
 
@@ -166,7 +166,7 @@ public:
 
 // Fails while it is written.
 class FailingWriter : public Persistent {
-public:
+  public:
     void stream(ptstream& s, bool writing, uint32_t version) override;
     Persistent* assign(const Persistent&) override { return nullptr; }
     std::string streamableName() const override { return "PersistFailing"; }

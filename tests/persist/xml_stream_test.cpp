@@ -13,7 +13,7 @@ using namespace wire;
 namespace {
 
 class XmlStream : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { registerTestClasses(); }
 };
 

@@ -80,6 +80,7 @@ TEST(FormatText, FormatsToTheExactLength) {
     std::string longText(10000, 'y');
     EXPECT_EQ(formatText("<%s>", longText.c_str()), "<" + longText + ">");
     EXPECT_EQ(formatText("%5.2f|%-3d|%x", 3.14159, 7, 255), " 3.14|7  |ff");
+    EXPECT_EQ(formatText("a%cb", 0), "a");  // the text ends at its first zero byte
 }
 
 }  // namespace

@@ -28,10 +28,10 @@ TEST(XmlCompareNoCase, ComparesWholeTextsIgnoringAsciiCase) {
         int sign;
     };
     const Case cases[] = {
-        {"diagRun", "DIAGRUN", 0, 0}, {"abc", "abd", 0, -1},     {"abd", "ABC", 0, 1},
-        {"ab", "abc", 0, -1},         {"abc", "ab", 0, 1},       {"", "", 0, 0},
-        {"<?XML x", "<?xml", 5, 0},   {"<?xmz", "<?xml", 5, 1},  {"ab", "abc", 2, 0},
-        {"\xC4", "\xE4", 0, -1},      {"[", "{", 0, -1},         {"a\x80", "A\x7F", 0, 1},
+        {"diagRun", "DIAGRUN", 0, 0}, {"abc", "abd", 0, -1},    {"abd", "ABC", 0, 1},
+        {"ab", "abc", 0, -1},         {"abc", "ab", 0, 1},      {"", "", 0, 0},
+        {"<?XML x", "<?xml", 5, 0},   {"<?xmz", "<?xml", 5, 1}, {"ab", "abc", 2, 0},
+        {"\xC4", "\xE4", 0, -1},      {"[", "{", 0, -1},        {"a\x80", "A\x7F", 0, 1},
     };
     for (const Case& c : cases) {
         const int result = compareNoCase(c.a, c.b, c.count);
@@ -79,9 +79,16 @@ TEST(XmlElement, SetAttributeCutsAtFirstRejectedByte) {
         std::string stored;
     };
     const Case cases[] = {
-        {"ab\x01" "cd", "ab"},
-        {"a\xFF" "b", "a"},
-        {"a\x7F\x80\xFE" "b", "a\x7F\x80\xFE" "b"},
+        {"ab\x01"
+         "cd",
+         "ab"},
+        {"a\xFF"
+         "b",
+         "a"},
+        {"a\x7F\x80\xFE"
+         "b",
+         "a\x7F\x80\xFE"
+         "b"},
         {"t\tl\nc\r.", "t\tl\nc\r."},
         {"\x1F", ""},
         {nullptr, ""},
@@ -159,13 +166,16 @@ TEST(XmlElement, DeclarationIsNormalisedToVersionFirst) {
         std::vector<std::string> namesAfter;
     };
     const Case cases[] = {
-        {{{"encoding", "UTF-8"}}, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>", {"version", "encoding"}},
+        {{{"encoding", "UTF-8"}},
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>",
+         {"version", "encoding"}},
         {{{"Version", "2.0"}}, "<?xml version=\"2.0\"?>", {"version"}},
         {{{"a", "1"}, {"VERSION", "1.1"}, {"version", "9"}},
          "<?xml version=\"1.1\" a=\"1\"?>",
          {"version", "a"}},
         {{{"version", "1.0"}}, "<?xml version=\"1.0\"?>", {"version"}},
-        {{{"version", "x"}, {"version", "y"}}, "<?xml version=\"x\" version=\"y\"?>",
+        {{{"version", "x"}, {"version", "y"}},
+         "<?xml version=\"x\" version=\"y\"?>",
          {"version", "version"}},
     };
     for (const Case& c : cases) {

@@ -18,12 +18,12 @@ const std::string kRecords =
     "<r n='2'><d>deep</d></r>\n";
 
 class XmlFileTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        directory_ = fs::temp_directory_path() /
-                     (std::string("durizer-xml-") + info->name() + "-" +
-                      std::to_string(reinterpret_cast<uintptr_t>(this)));
+        directory_ =
+            fs::temp_directory_path() / (std::string("durizer-xml-") + info->name() + "-" +
+                                         std::to_string(reinterpret_cast<uintptr_t>(this)));
         fs::remove_all(directory_);
         fs::create_directories(directory_);
     }
@@ -137,8 +137,9 @@ TEST_F(XmlFileTest, ParseErrorsPassOutKeepingWhatWasRead) {
         element.loadFile(path("bom.xml"), false, false, -1);
         FAIL() << "no error";
     } catch (const std::runtime_error& error) {
-        EXPECT_STREQ(error.what(),
-                     "XML Parsing Error (line 1, position 1) Left angle bracket character expected");
+        EXPECT_STREQ(
+            error.what(),
+            "XML Parsing Error (line 1, position 1) Left angle bracket character expected");
     }
     EXPECT_THROW(element.loadFile(path("broken.xml"), false, false, -1), std::runtime_error);
     EXPECT_EQ(element.toText(), "<r>\n  <a/>\n</r>\n");

@@ -72,8 +72,9 @@ TEST(XmlParser, ErrorMessagesNameLineOffsetReasonAndPartialElement) {
         {"\n\n<?xml version=1.0?><r/>",
          "XML Parsing Error (line 1, position 14) Single or double quote expected: 1 attribute: "
          "version tag value: xml\n\n\n<xml/>\n"},
-        {"<!DOCTYPE r><r/>", "XML Parsing Error (line 1, position 10) Invalid tag name: !DOCTYPE"
-                             "<!DOCTYPE/>\n"},
+        {"<!DOCTYPE r><r/>",
+         "XML Parsing Error (line 1, position 10) Invalid tag name: !DOCTYPE"
+         "<!DOCTYPE/>\n"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(parseError(c.text), c.message) << c.text;
@@ -233,8 +234,7 @@ TEST(XmlParser, NestingIsBoundedAtOneThousandLevels) {
         << tooDeep;
 
     const std::string hostile(1000000, '<');
-    for (const std::string& text : {std::string(1000000, '<'), std::string("<a>") + hostile,
-                                    [] {
+    for (const std::string& text : {std::string(1000000, '<'), std::string("<a>") + hostile, [] {
                                         std::string text;
                                         for (int i = 0; i < 300000; ++i) {
                                             text += "<a>";
@@ -250,8 +250,8 @@ TEST(XmlParser, NestingIsBoundedAtOneThousandLevels) {
 TEST(XmlParser, WritesTheFailingTextToTheDebugLog) {
     static std::vector<std::string> logged;
     logged.clear();
-    const DebugOutputSink previous = replaceDebugOutputForTesting(
-        [](const char* message) { logged.emplace_back(message); });
+    const DebugOutputSink previous =
+        replaceDebugOutputForTesting([](const char* message) { logged.emplace_back(message); });
     const bool wasEnabled = isDebugEnabled();
     setDebugEnabled(true);
     parseError("<a><b>");

@@ -119,10 +119,17 @@ TEST(XmlQuery, PropertyTerms) {
         bool holds;
     };
     const Case cases[] = {
-        {"$n='value'", true},   {"$N='Value'", true},   {"$n='w'", false},
-        {"$!n='w'", true},      {"$!n='value'", false}, {"$#n='AL'", true},
-        {"$#n='q'", false},     {"$*n='zzz'", true},    {"$*m='zzz'", false},
-        {"$m='Value'", false},  {"$n='Value' $other='x'", true},
+        {"$n='value'", true},
+        {"$N='Value'", true},
+        {"$n='w'", false},
+        {"$!n='w'", true},
+        {"$!n='value'", false},
+        {"$#n='AL'", true},
+        {"$#n='q'", false},
+        {"$*n='zzz'", true},
+        {"$*m='zzz'", false},
+        {"$m='Value'", false},
+        {"$n='Value' $other='x'", true},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(device.matchesFilter(c.filter), c.holds) << c.filter;
