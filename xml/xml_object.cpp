@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 #include <typeinfo>
 #include <utility>
 
@@ -98,6 +99,9 @@ XmlObject::XmlObject(const std::string& text) {
 XmlObject::XmlObject(const XmlObject& other) : Persistent(other) {
     copyContentFrom(other, true);
 }
+
+// Growing sibling storage must relocate elements, not copy them: copies are roots.
+static_assert(std::is_nothrow_move_constructible_v<XmlObject>);
 
 XmlObject::XmlObject(XmlObject&& other) noexcept
     : Persistent(std::move(other)),

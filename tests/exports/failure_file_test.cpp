@@ -59,7 +59,7 @@ TEST(FailureFile, WrittenOnlyOnAFactoryBootCdForALibraryName) {
                 EXPECT_EQ(readFile(file), kFailureText);
             }
             if (c.written != nullptr) {
-                EXPECT_TRUE(fileExists(c.written));
+                EXPECT_TRUE(hostFileExists(c.written));
             }
         });
     }
@@ -109,7 +109,7 @@ TEST(FailureFile, FailedCommandsWriteIt) {
                 std::sort(expected.begin(), expected.end());
             }
             EXPECT_EQ(directoryEntries(), expected);
-            EXPECT_FALSE(fileExists("../other.so.failure.version"));
+            EXPECT_FALSE(hostFileExists("../other.so.failure.version"));
         });
     }
 }

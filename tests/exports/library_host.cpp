@@ -125,7 +125,7 @@ void writeFile(const std::string& path, const std::string& content) {
     out << content;
 }
 
-bool fileExists(const std::string& path) {
+bool hostFileExists(const std::string& path) {
     return std::filesystem::exists(path);
 }
 

@@ -44,7 +44,7 @@ char* recordEvent(const char* eventText);
 
 std::string readFile(const std::string& path);
 void writeFile(const std::string& path, const std::string& content);
-bool fileExists(const std::string& path);
+bool hostFileExists(const std::string& path);
 // The names in the current directory, sorted.
 std::vector<std::string> directoryEntries();
 

@@ -62,7 +62,7 @@ TEST(StateFile, MissingFileStartsFreshAndUninitializeCreatesIt) {
         Library& lib = library();
         lib.initialize(config("").c_str());
         EXPECT_TRUE(lib.isInitialized());
-        EXPECT_FALSE(fileExists("state.bin"));
+        EXPECT_FALSE(hostFileExists("state.bin"));
         lib.uninitialize(config("").c_str());
         const std::string bytes = readFile("state.bin");
         EXPECT_EQ(bytes.size(), 43u);
