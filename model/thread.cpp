@@ -166,6 +166,8 @@ bool ThreadPhoManagerPosix::start(void* threadArgument) {
     return true;
 }
 
+// There is no safe way to kill a thread that may hold locks of the host or the C++ runtime, so
+// a running thread is abandoned instead: it runs on by itself and never touches this manager.
 bool ThreadPhoManagerPosix::terminate() {
     if (!thread_) {
         return true;
@@ -173,12 +175,6 @@ bool ThreadPhoManagerPosix::terminate() {
     unsigned id = static_cast<unsigned>(thread_->id());
     if (control_->claimForOwner() == RunControl::threadDone) {
         thread_->join();
-    } else {
-        int error = 0;
-        if (!thread_->cancel(error)) {
-            debugLog("ERROR: Thread %x: unable to terminate. (errcode = %d)\n", id, error);
-            return false;
-        }
     }
     debugLog("Thread %x terminated.\n", id);
     thread_.reset();

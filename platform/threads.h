@@ -8,8 +8,6 @@ class PlatformThread {
     virtual ~PlatformThread();
     // Kernel id of the thread (0 until it has started).
     virtual unsigned long id() const = 0;
-    // Asks the thread to end at its next cancellation point; false when that fails.
-    virtual bool cancel(int& error) = 0;
     // Blocks until the thread has ended.
     virtual void join() = 0;
 };

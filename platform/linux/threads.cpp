@@ -32,11 +32,6 @@ class PosixThread : public PlatformThread {
 
     unsigned long id() const override { return threadId_; }
 
-    bool cancel(int& error) override {
-        error = pthread_cancel(handle_);
-        return error == 0;
-    }
-
     void join() override {
         if (joinable_) {
             pthread_join(handle_, nullptr);

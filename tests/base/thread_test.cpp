@@ -136,30 +136,13 @@ TEST(ThreadPhoManager, WaitAndTerminateBeforeAnyStartReturnAtOnce) {
     setDebugEnabled(false);
 }
 
-struct Sleeper {
-    Signal started;
-    Signal unwound;
-};
-
-// Sleeps until cancelled; the guard shows that the stack is unwound.
-int sleepForever(void* argument) {
-    auto* sleeper = static_cast<Sleeper*>(argument);
-    struct Guard {
-        Sleeper* sleeper;
-        ~Guard() { sleeper->unwound.raise(); }
-    } guard{sleeper};
-    sleeper->started.raise();
-    for (;;) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-}
-
-TEST(ThreadPhoManager, StopCancelsARunningThread) {
-    Sleeper sleeper;
-    auto manager = std::make_unique<RecordingManager>(&sleepForever);
-    ASSERT_TRUE(manager->launch(&sleeper));
-    sleeper.started.await();
+TEST(ThreadPhoManager, StopAbandonsARunningThread) {
+    auto body = std::make_shared<Body>();
+    auto manager = std::make_unique<RecordingManager>(&blockingBody);
+    ASSERT_TRUE(manager->launch(body.get()));
+    body->started.await();
     unsigned id = static_cast<unsigned>(manager->threadId);
+    std::filesystem::path task = "/proc/self/task/" + std::to_string(manager->threadId);
     setDebugEnabled(true);
     testing::internal::CaptureStderr();
     EXPECT_TRUE(manager->stop());
@@ -167,9 +150,12 @@ TEST(ThreadPhoManager, StopCancelsARunningThread) {
     setDebugEnabled(false);
     EXPECT_EQ(log, formatText("Thread %x terminated.\n", id));
     EXPECT_EQ(manager->state, 0);
-    sleeper.unwound.await();
     manager.reset();
-    SUCCEED();
+    // The abandoned body ends by itself and never reaches the destroyed manager.
+    body->release.raise();
+    while (std::filesystem::exists(task)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 }
 
 TEST(ThreadPhoManager, DestroyingTheManagerLeavesARunningThreadAlone) {
