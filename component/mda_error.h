@@ -4,6 +4,20 @@
 
 class XmlObject;
 
+// Captions of the errors this library raises itself.
+namespace ErrorCaption {
+inline constexpr const char* deviceNotFound = "Device not found";
+inline constexpr const char* testNotFound = "Test not found";
+inline constexpr const char* internalError = "Varnel Diagnostics internal error";
+inline constexpr const char* invalidCommand = "Invalid Command";
+inline constexpr const char* callbackNotRegistered = "Event callback not registered!";
+inline constexpr const char* uninitialized = "Uninitialized Test Component";
+inline constexpr const char* missingErrorDescription = "Missing Error Description";
+}  // namespace ErrorCaption
+
+// Device class and test name of the error-map entries for errors without a device or test.
+inline constexpr const char* frontEndName = "frontEnd";
+
 // A failure that is reported, not fatal: rendered as a "warning" element.
 class MdaWarning {
   public:
@@ -37,6 +51,7 @@ class MdaError : public MdaWarning {
     std::string toXmlText() const;
     // Fills errorCode and repairAction from the loaded error maps (defined with the maps).
     void applyErrorMap(const std::string& deviceClass, const std::string& testName);
+    void applyFrontEndErrorMap() { applyErrorMap(frontEndName, frontEndName); }
 };
 
 // An error of the host's request itself (a bad parameter); renders like MdaError.

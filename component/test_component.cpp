@@ -9,6 +9,7 @@
 #include "component/tag_names.h"
 #include "frame/debug_log.h"
 #include "frame/failure_log_file.h"
+#include "frame/version.h"
 #include "model/device.h"
 #include "model/text_compare.h"
 #include "persist/ptstream.h"
@@ -96,7 +97,7 @@ std::string TestComponent::execute(const std::string& commandText) {
         } else if (isTag(tag, TagNames::deviceAction)) {
             deviceAction(command);
         } else if (isTag(tag, "getDiagVersion")) {
-            reply = "<diagVersion>9.3.0.4614A (x86_64)</diagVersion>";
+            reply = std::string("<diagVersion>") + kDiagVersion + "</diagVersion>";
         } else if (isTag(tag, "diagRunBegin")) {
             if (XmlObject* run = command.queryFirst("diagRun", "")) {
                 diagRunBegin(*run);
@@ -106,25 +107,29 @@ std::string TestComponent::execute(const std::string& commandText) {
                 diagRunEnd(*run);
             }
         } else {
-            throw MdaError("Invalid Command", tag);
+            throw MdaError(ErrorCaption::invalidCommand, tag);
         }
     } catch (const MdaError& error) {
-        XmlObject errorDocument(error.toXmlText());
-        const std::string description = errorDocument.getAttribute(TagNames::errorCode, "") +
-                                        " - " + errorDocument.getAttribute(TagNames::key, "") +
-                                        ";" + errorDocument.value;
-        if (theComponent != nullptr) {
-            // The error reply must still reach the host when the event itself cannot be sent.
-            try {
-                theComponent->sendDiagEvent(translate("Error"), description);
-            } catch (const MdaError& eventError) {
-                debugLog("Error event not sent: %s\n", eventError.caption.c_str());
-            }
-        }
-        writeFailureLogFile(component);
-        reply = errorDocument.toText();
+        reply = reportCommandError(error, component);
     }
     return reply;
+}
+
+std::string TestComponent::reportCommandError(const MdaError& error, const std::string& component) {
+    const XmlObject errorDocument(error.toXmlText());
+    const std::string description = errorDocument.getAttribute(TagNames::errorCode, "") + " - " +
+                                    errorDocument.getAttribute(TagNames::key, "") + ";" +
+                                    errorDocument.value;
+    if (theComponent != nullptr) {
+        // The error reply must still reach the host when the event itself cannot be sent.
+        try {
+            theComponent->sendDiagEvent(translate("Error"), description);
+        } catch (...) {
+            debugLog("Error event not sent: %s\n", description.c_str());
+        }
+    }
+    writeFailureLogFile(component);
+    return errorDocument.toText();
 }
 
 void TestComponent::deviceAction(XmlObject& command) {
@@ -146,7 +151,7 @@ void TestComponent::describeDevices(XmlObject& parent, const DeviceSet& deviceSe
 std::string TestComponent::sendEvent(const std::string& eventText) {
     const EventCallback callback = eventCallback;
     if (callback == nullptr) {
-        throw MdaError("Event callback not registered!", "");
+        throw MdaError(ErrorCaption::callbackNotRegistered, "");
     }
     char* answer = callback(eventText.c_str());
     if (answer == nullptr) {

@@ -8,6 +8,7 @@
 #include "persist/persistent.h"
 
 class Device;
+class MdaError;
 class XmlObject;
 
 // The host's event function: takes an event's XML text, returns a reply text (allocated from
@@ -42,6 +43,9 @@ class TestComponent : public Persistent {
     // Parses a command text and answers it. Parse failures and failures that are not
     // MdaError leave it uncaught.
     virtual std::string execute(const std::string& commandText);
+    // What the dispatcher does with a caught error: the "Error" event (when it can be sent),
+    // the failure file of `component`, and the error element's text as the reply.
+    static std::string reportCommandError(const MdaError& error, const std::string& component);
     virtual std::string runTest(XmlObject& command);
     virtual std::string cancelTest(XmlObject& command);
     virtual std::string runDiagnosis(XmlObject& command);

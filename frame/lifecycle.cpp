@@ -109,30 +109,8 @@ void uninitializeComponent(const char* configXml) {
 }
 
 std::string notInitializedReply() {
-    return MdaError("Uninitialized Test Component", "", "").toXmlText();
+    return MdaError(ErrorCaption::uninitialized, "", "").toXmlText();
 }
-
-namespace {
-
-// The dispatcher's handling of a caught error: "Error" event, failure file, error element.
-std::string reportCommandError(const MdaError& error, const std::string& component) {
-    const XmlObject errorDocument(error.toXmlText());
-    const std::string description = errorDocument.getAttribute(TagNames::errorCode, "") + " - " +
-                                    errorDocument.getAttribute(TagNames::key, "") + ";" +
-                                    errorDocument.value;
-    if (theComponent != nullptr) {
-        try {
-            theComponent->sendDiagEvent(translate("Error"), description);
-        } catch (...) {
-            // No callback, or a failing one: the host still gets its reply.
-            debugLog("Error event not sent: %s\n", description.c_str());
-        }
-    }
-    writeFailureLogFile(component);
-    return errorDocument.toText();
-}
-
-}  // namespace
 
 std::string commandFailureReply(const char* commandText, const MdaError* escaped,
                                 const std::string& what) {
@@ -148,12 +126,12 @@ std::string commandFailureReply(const char* commandText, const MdaError* escaped
             parseFailure = e.what();
         }
         if (escaped != nullptr) {
-            return reportCommandError(*escaped, component);
+            return TestComponent::reportCommandError(*escaped, component);
         }
-        MdaError error = parsed ? MdaError("Varnel Diagnostics internal error", what, "")
-                                : MdaError("Invalid Command", parseFailure, "");
-        error.applyErrorMap("frontEnd", "frontEnd");
-        return reportCommandError(error, component);
+        MdaError error = parsed ? MdaError(ErrorCaption::internalError, what, "")
+                                : MdaError(ErrorCaption::invalidCommand, parseFailure, "");
+        error.applyFrontEndErrorMap();
+        return TestComponent::reportCommandError(error, component);
     } catch (...) {
         return std::string();
     }

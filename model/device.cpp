@@ -225,7 +225,7 @@ void Device::cancelTest(XmlObject& command) {
     const std::string testName = command.getAttribute(TagNames::test, "");
     Test* test = findTest(testName);
     if (test == nullptr) {
-        throw MdaError("Test not found", testName);
+        throw MdaError(ErrorCaption::testNotFound, testName);
     }
     test->cancelRequested = true;
 }
@@ -234,4 +234,15 @@ void Device::notifyOutput(const std::string& outputCaption, const std::string& t
     if (theComponent != nullptr) {
         theComponent->sendDiagEvent(outputCaption, text);
     }
+}
+
+MdaError internalErrorFor(const Device* device, const std::string& name, const std::string& what) {
+    std::string detail;
+    if (device != nullptr) {
+        detail = device->name + ", ";
+    }
+    detail += name + ", " + what;
+    MdaError error(ErrorCaption::internalError, detail);
+    error.applyFrontEndErrorMap();
+    return error;
 }

@@ -64,3 +64,9 @@ class Device : public Persistent {
   private:
     void applyNamingRule();
 };
+
+class MdaError;
+
+// The error for a failure of another kind inside the test or diagnosis `name` of `device`
+// (which may be null): "Varnel Diagnostics internal error", mapped as a front-end error.
+MdaError internalErrorFor(const Device* device, const std::string& name, const std::string& what);

@@ -64,7 +64,7 @@ void Diagnosis::addError(XmlObject& result, const std::string& message, const st
     if (subject != nullptr) {
         error.applyErrorMap(subject->classText(), name);
     } else {
-        error.applyErrorMap("frontEnd", "frontEnd");
+        error.applyFrontEndErrorMap();
     }
     result.addChild(error.toXml());
 }
@@ -110,26 +110,19 @@ XmlObject Diagnosis::run(XmlObject& command) {
     result.setAttribute(TagNames::Diagnosis, name);
 
     auto failWith = [&](const std::string& what) {
-        std::string detail;
-        if (device != nullptr) {
-            detail = device->name + ", ";
-        }
-        detail += name + ", " + what;
-        MdaError error("Varnel Diagnostics internal error", detail);
-        error.applyErrorMap("frontEnd", "frontEnd");
-        result.addChild(error.toXml());
+        result.addChild(internalErrorFor(device, name, what).toXml());
         result.setAttribute(TagNames::currentState, TagNames::failed);
     };
     try {
         if (device == nullptr) {
-            throw MdaError("Device not found", "");
+            throw MdaError(ErrorCaption::deviceNotFound, "");
         }
         diagnose(command, result);
     } catch (MdaError& error) {
         if (device != nullptr) {
             error.applyErrorMap(device->classText(), name);
         } else {
-            error.applyErrorMap("frontEnd", "frontEnd");
+            error.applyFrontEndErrorMap();
         }
         result.addChild(error.toXml());
         result.setAttribute(TagNames::currentState, TagNames::failed);

@@ -69,8 +69,8 @@ std::string TestComponent::runDiagnosis(XmlObject& command) {
     try {
         Device* device = findDevice(deviceName);
         if (device == nullptr) {
-            MdaError error("Device not found", deviceName);
-            error.applyErrorMap("frontEnd", "frontEnd");
+            MdaError error(ErrorCaption::deviceNotFound, deviceName);
+            error.applyFrontEndErrorMap();
             throw error;
         }
         return device->runDiagnosis(command);

@@ -147,20 +147,13 @@ std::string Test::markFailed() {
     setPercentComplete(100, 100);
     XmlObject element = resultXml();
     if (element.childrenNamed(TagNames::error).empty()) {
-        element.addChild(MdaError("Missing Error Description", "").toXml());
+        element.addChild(MdaError(ErrorCaption::missingErrorDescription, "").toXml());
     }
     return element.toText();
 }
 
 std::string Test::internalError(const std::string& what) {
-    std::string detail;
-    if (device != nullptr) {
-        detail = device->name + ", ";
-    }
-    detail += name + ", " + what;
-    MdaError error("Varnel Diagnostics internal error", detail);
-    error.applyErrorMap("frontEnd", "frontEnd");
-    recordError(error);
+    recordError(internalErrorFor(device, name, what));
     return markFailed();
 }
 
@@ -175,7 +168,7 @@ std::string Test::performRun(XmlObject& command) {
     superLedTest = command.getAttribute(TagNames::superLedTest, "0") != "0";
     lastError = XmlObject();
     if (device == nullptr) {
-        throw MdaError("Device not found", "");
+        throw MdaError(ErrorCaption::deviceNotFound, "");
     }
     if (isBlocked()) {
         return markBlocked();
@@ -233,7 +226,7 @@ std::string Test::performRun(XmlObject& command) {
                 result = markFailed();
             }
         } catch (FrontendError& error) {
-            error.applyErrorMap("frontEnd", "frontEnd");
+            error.applyFrontEndErrorMap();
             recordError(error);
             result = markFailed();
         } catch (MdaError& error) {
@@ -264,7 +257,7 @@ std::string Device::runTest(XmlObject& command) {
     Test* test = findTest(testName);
     if (test == nullptr) {
         MdaError error("Test not found", testName);
-        error.applyErrorMap("frontEnd", "frontEnd");
+        error.applyFrontEndErrorMap();
         throw error;
     }
     std::string deviceText = caption.empty() ? name : caption;
@@ -289,8 +282,8 @@ std::string TestComponent::runTest(XmlObject& command) {
     try {
         Device* device = findDevice(deviceName);
         if (device == nullptr) {
-            MdaError error("Device not found", deviceName);
-            error.applyErrorMap("frontEnd", "frontEnd");
+            MdaError error(ErrorCaption::deviceNotFound, deviceName);
+            error.applyFrontEndErrorMap();
             throw error;
         }
         return device->runTest(command);
@@ -317,7 +310,7 @@ std::string TestComponent::cancelTest(XmlObject& command) {
         reply.setAttribute(TagNames::device, deviceName);
         reply.setAttribute(TagNames::test, testName);
         reply.setAttribute(TagNames::component, componentText);
-        reply.addChild(MdaError("Device not found", deviceName).toXml());
+        reply.addChild(MdaError(ErrorCaption::deviceNotFound, deviceName).toXml());
         return reply.toText();
     }
     device->cancelTest(command);

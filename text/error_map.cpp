@@ -23,7 +23,7 @@ bool ErrorMapEntryLess::operator()(const std::string& english, const ErrorMapEnt
 
 namespace {
 
-const char* const fallbackName = "frontEnd";
+const char* const fallbackName = frontEndName;
 
 // The first definition of a name wins; a text that no dictionary has supplied yet waits in
 // the pending texts.
