@@ -228,10 +228,9 @@ HostProgram::HostProgram(const std::vector<std::string>& arguments,
     for (char** entry = environ; *entry != nullptr; ++entry) {
         const std::string text = *entry;
         const std::string name = text.substr(0, text.find('='));
-        const bool dropped =
-            std::find(unsetEnv.begin(), unsetEnv.end(), name) != unsetEnv.end() ||
-            std::any_of(setEnv.begin(), setEnv.end(),
-                        [&](const auto& pair) { return pair.first == name; });
+        const bool dropped = std::find(unsetEnv.begin(), unsetEnv.end(), name) != unsetEnv.end() ||
+                             std::any_of(setEnv.begin(), setEnv.end(),
+                                         [&](const auto& pair) { return pair.first == name; });
         if (!dropped) {
             environment.push_back(text);
         }

@@ -1,0 +1,72 @@
+#pragma once
+
+// Command texts and reply checks shared by the end-to-end tests; used inside a HostProcess.
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "e2e/e2e_host.h"
+#include "xml/xml_object.h"
+
+namespace e2e {
+
+inline constexpr const char* kComponent = "durizer.so";
+
+inline std::string configuration(const std::string& stateFile = "") {
+    XmlObject config;
+    config.name = "configuration";
+    if (!stateFile.empty()) {
+        config.setAttribute("persistentFilename", stateFile);
+    }
+    config.setAttribute("component", kComponent);
+    return config.toText();
+}
+
+// <runTest device=.. test="pointerTest" component=..> with extra attributes (name, value).
+inline std::string runPointerTestCommand(
+    const std::string& device, const std::vector<std::pair<std::string, std::string>>& extra = {}) {
+    XmlObject command;
+    command.name = "runTest";
+    command.setAttribute("device", device);
+    command.setAttribute("test", "pointerTest");
+    command.setAttribute("component", kComponent);
+    for (const auto& [name, value] : extra) {
+        command.setAttribute(name, value);
+    }
+    return command.toText();
+}
+
+inline std::vector<std::string> deviceNamesOf(const XmlObject& reply) {
+    std::vector<std::string> names;
+    for (const XmlObject* device : reply.childrenNamed("device")) {
+        names.push_back(device->getAttribute("name", ""));
+    }
+    return names;
+}
+
+// Off-line (the diagnostics CD), so that discovered devices carry the pointer test:
+// Initialize, SetCallback, then id on the fixture tree. The id reply.
+inline XmlObject startOfflineSession(const std::string& sysfsTree,
+                                     const std::string& config = configuration()) {
+    setenv("KESTRIX_CD", "1", 1);
+    unsetenv("VORPEL");
+    HostLibrary& library = hostLibrary();
+    library.initialize(config.c_str());
+    EXPECT_TRUE(library.isInitialized());
+    library.callback(&recordHostEvent);
+    setenv("DURIZER_SYSFS_ROOT", sysfsTree.c_str(), 1);
+    XmlObject reply(library.send("<id component=\"durizer.so\"/>"));
+    EXPECT_EQ(reply.name, "idResult") << reply.toText();
+    return reply;
+}
+
+// The error child of a reply, or an empty element.
+inline XmlObject errorOf(const XmlObject& reply) {
+    const std::vector<const XmlObject*> errors = reply.childrenNamed("error");
+    return errors.empty() ? XmlObject() : *errors.front();
+}
+
+}  // namespace e2e

@@ -1,0 +1,89 @@
+// mousediag running the pointer test on a fixture tree: off-line under a private X server with
+// the buttons pressed by a second connection, and online, where the test is not offered.
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "e2e/e2e_display.h"
+#include "e2e/e2e_host.h"
+
+namespace {
+
+using e2e::kLeftButton;
+using e2e::kRightButton;
+
+constexpr const char* kHint =
+    "mousediag: the test is only offered off-line; try --environment diagscd\n";
+
+class MousediagOffline : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(MousediagOffline, RunOpensTheWindowAndPasses) {
+    e2e::PrivateXServer server(800, 600);
+    ASSERT_TRUE(server.running()) << "Xvfb did not start";
+    e2e::HostProgram program(
+        {DURIZER_HOST_PATH, "--environment", GetParam(), "run", "mouse0"},
+        {{"DISPLAY", server.displayName()}, {"DURIZER_SYSFS_ROOT", e2e::fixturePath("sysfs-ps2")}},
+        {"KESTRIX_CD", "VORPEL"});
+    ASSERT_TRUE(program.started());
+
+    e2e::ScreenUser user(server.displayName());
+    ASSERT_TRUE(user.connected());
+    e2e::FoundTestWindow window;
+    ASSERT_TRUE(user.waitForTestWindow(window, [&] { return program.alive(); }))
+        << "no window; stderr:\n"
+        << program.standardError();
+    EXPECT_EQ(window.resClass, "MousePointerTestData");
+    user.click(window.panes[0].window, kLeftButton, 2);
+    user.click(window.panes[1].window, kRightButton, 2);
+
+    EXPECT_EQ(program.finish(), 0) << program.standardOutput() << program.standardError();
+    const std::string out = program.standardOutput();
+    EXPECT_NE(out.find("<testResult device=\"mouse0\" test=\"pointerTest\""), std::string::npos)
+        << out;
+    EXPECT_NE(out.find("currentState=\"passed\""), std::string::npos) << out;
+    EXPECT_EQ(program.standardError().find(kHint), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Environments, MousediagOffline, ::testing::Values("diagscd", "vorpel"),
+                         [](const auto& info) { return std::string(info.param); });
+
+// Runs that fail before a window opens (no DISPLAY at all).
+struct FailingRun {
+    const char* label;
+    std::vector<std::string> options;
+    const char* replyPart;
+    bool hint;
+};
+
+class MousediagWithoutWindow : public ::testing::TestWithParam<FailingRun> {};
+
+TEST_P(MousediagWithoutWindow, FailsAndHintsOnlyOnline) {
+    const FailingRun c = GetParam();
+    std::vector<std::string> arguments = {DURIZER_HOST_PATH};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    arguments.insert(arguments.end(), {"run", "mouse0", "--retries", "0"});
+    e2e::HostProgram program(arguments, {{"DURIZER_SYSFS_ROOT", e2e::fixturePath("sysfs-ps2")}},
+                             {"DISPLAY", "KESTRIX_CD", "VORPEL"});
+    ASSERT_TRUE(program.started());
+    EXPECT_EQ(program.finish(), 1);
+    const std::string out = program.standardOutput();
+    const std::string err = program.standardError();
+    EXPECT_NE(out.find("currentState=\"failed\""), std::string::npos) << out;
+    EXPECT_NE(out.find(c.replyPart), std::string::npos) << out;
+    EXPECT_EQ(err.find(kHint) != std::string::npos, c.hint) << err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MousediagWithoutWindow,
+    ::testing::Values(
+        FailingRun{"DefaultOnline", {}, "caption=\"Test not found\"", true},
+        FailingRun{"Online", {"--environment", "online"}, "caption=\"Test not found\"", true},
+        FailingRun{"DiagsCdWithoutDisplay",
+                   {"--environment", "diagscd"},
+                   "caption=\"Unable to open the pointer test window\"",
+                   false}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+}  // namespace
