@@ -9,7 +9,19 @@
 
 namespace {
 
+// A parsed element stores each attribute name once, in any case (a repeat replaces the value).
+void checkAttributesOnce(const XmlObject& element) {
+    for (size_t i = 0; i < element.attributes.size(); ++i) {
+        for (size_t j = i + 1; j < element.attributes.size(); ++j) {
+            if (compareNoCase(element.attributes[i].name, element.attributes[j].name) == 0) {
+                std::abort();
+            }
+        }
+    }
+}
+
 void checkLinks(const XmlObject& element) {
+    checkAttributesOnce(element);
     for (const XmlObject& child : element.children) {
         if (child.parent != &element || child.depth != element.depth + 1 ||
             !child.declaration.empty()) {

@@ -121,13 +121,19 @@ int runXmlTool(const std::vector<std::string>& args) {
         return 2;
     }
     std::string out;
-    if (options.query) {
-        for (const XmlObject* element : document.query(options.queryPath, options.filter)) {
-            out += element->toText();
+    try {
+        if (options.query) {
+            for (const XmlObject* element : document.query(options.queryPath, options.filter)) {
+                out += element->toText();
+            }
         }
-    }
-    if (options.value) {
-        out += document.valueAt(options.valuePath, options.valueDefault) + "\n";
+        if (options.value) {
+            out += document.valueAt(options.valuePath, options.valueDefault) + "\n";
+        }
+    } catch (const std::exception& e) {
+        // A filter is parsed as XML; a malformed one is the caller's mistake.
+        std::cerr << "mousediag: unusable --query or --filter: " << e.what() << std::flush;
+        return 2;
     }
     if (!options.query && !options.value) {
         out = document.toText();

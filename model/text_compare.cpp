@@ -9,10 +9,24 @@
 
 namespace {
 
-// The leading number of a digit run, saturated to 32 bits like a 32-bit strtol.
-int64_t leadingNumber(const char* digits) {
-    long long value = std::strtoll(digits, nullptr, 10);
-    return value > INT32_MAX ? INT32_MAX : value;
+// The number the digits at `at` start, saturated to 32 bits like a 32-bit strtol. `zerosEnd`
+// carries the end of a run of zeros from one position to the next, so that long digit runs
+// are walked once and not again at every position inside them.
+int64_t leadingNumber(const std::string& text, size_t at, size_t& zerosEnd) {
+    if (zerosEnd < at) {
+        zerosEnd = at;
+    }
+    while (zerosEnd < text.size() && text[zerosEnd] == '0') {
+        ++zerosEnd;
+    }
+    int64_t value = 0;
+    for (size_t i = zerosEnd; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        value = value * 10 + (text[i] - '0');
+        if (value > INT32_MAX) {
+            return INT32_MAX;
+        }
+    }
+    return value;
 }
 
 template <class Failure>
@@ -48,6 +62,8 @@ int naturalCompare(const std::string& a, const std::string& b) {
     const char* textA = a.c_str();
     const char* textB = b.c_str();
     size_t p = 0;
+    size_t zerosA = 0;
+    size_t zerosB = 0;
     int64_t r = 0;
     while (r == 0) {
         bool endA = p >= a.size();
@@ -58,7 +74,7 @@ int naturalCompare(const std::string& a, const std::string& b) {
         char ca = endA ? '\0' : textA[p];
         char cb = endB ? '\0' : textB[p];
         if (ca >= '0' && ca <= '9' && cb >= '0' && cb <= '9') {
-            r = leadingNumber(textA + p) - leadingNumber(textB + p);
+            r = leadingNumber(a, p, zerosA) - leadingNumber(b, p, zerosB);
         }
         if (r == 0) {
             r = static_cast<signed char>(ca) - static_cast<signed char>(cb);

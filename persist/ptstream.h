@@ -295,7 +295,8 @@ void streamValueList(ptstream& s, bool writing, Container& list) {
     }
 }
 
-// A list of owned objects: count, then each as an object pointer.
+// A list of owned objects: count, then each as an object pointer. Reading leaves out null
+// elements: the lists hold objects only, and their users never expect a hole.
 template <class T>
 void streamPointerList(ptstream& s, bool writing, std::vector<T*>& list) {
     if (writing) {
@@ -311,6 +312,9 @@ void streamPointerList(ptstream& s, bool writing, std::vector<T*>& list) {
     for (uint64_t i = 0; i < count; ++i) {
         list.push_back(nullptr);
         in.readPointer(list.back(), true);
+        if (list.back() == nullptr) {
+            list.pop_back();
+        }
     }
 }
 

@@ -19,17 +19,6 @@ bool acceptedInValue(unsigned char c) {
     return c == 0x09 || c == 0x0A || c == 0x0D || (c >= 0x20 && c <= 0xFE);
 }
 
-std::string cutValue(const char* value) {
-    if (value == nullptr) {
-        return {};
-    }
-    const char* end = value;
-    while (acceptedInValue(static_cast<unsigned char>(*end))) {
-        ++end;
-    }
-    return std::string(value, end);
-}
-
 const XmlAttribute* findIn(const std::vector<XmlAttribute>& list, const std::string& name) {
     for (const XmlAttribute& attribute : list) {
         if (compareNoCase(attribute.name, name) == 0) {
@@ -223,9 +212,20 @@ const XmlAttribute* XmlObject::findAttribute(const std::string& attributeName) c
     return findIn(attributes, attributeName);
 }
 
+std::string XmlObject::acceptedValue(const char* value) {
+    if (value == nullptr) {
+        return {};
+    }
+    const char* end = value;
+    while (acceptedInValue(static_cast<unsigned char>(*end))) {
+        ++end;
+    }
+    return std::string(value, end);
+}
+
 XmlAttribute& XmlObject::setAttribute(const std::string& attributeName,
                                       const char* attributeValue) {
-    std::string cut = cutValue(attributeValue);
+    std::string cut = acceptedValue(attributeValue);
     if (XmlAttribute* found = findAttribute(attributeName)) {
         found->value = std::move(cut);
         return *found;

@@ -1,5 +1,6 @@
 #include <cstring>
 #include <stdexcept>
+#include <unordered_map>
 
 #include "frame/debug_log.h"
 #include "xml/xml_object.h"
@@ -173,9 +174,46 @@ void XmlObject::storeText(const char* from, const char* to) {
     value = decodeEntities(std::string(from, to));
 }
 
+// Attribute names folded as compareNoCase sees them, mapped to their first position. Only a
+// start tag with many attributes builds it; it spares setAttribute's scan of all earlier ones.
+struct XmlObject::AttributeIndex {
+    std::unordered_map<std::string, size_t> firstPosition;
+
+    static std::string folded(const std::string& name) {
+        std::string key(name.c_str());
+        for (char& c : key) {
+            if (c >= 'A' && c <= 'Z') {
+                c = static_cast<char>(c - 'A' + 'a');
+            }
+        }
+        return key;
+    }
+};
+
 void XmlObject::storeAttribute(const char* nameFrom, const char* nameTo, const char* valueFrom,
-                               const char* valueTo) {
-    setAttribute(std::string(nameFrom, nameTo), decodeEntities(std::string(valueFrom, valueTo)));
+                               const char* valueTo, std::unique_ptr<AttributeIndex>& index) {
+    constexpr size_t kIndexFrom = 16;
+    std::string attributeName(nameFrom, nameTo);
+    const std::string decoded = decodeEntities(std::string(valueFrom, valueTo));
+    if (index == nullptr && attributes.size() < kIndexFrom) {
+        setAttribute(attributeName, decoded);
+        return;
+    }
+    if (index == nullptr) {
+        index = std::make_unique<AttributeIndex>();
+        for (size_t i = 0; i < attributes.size(); ++i) {
+            index->firstPosition.emplace(AttributeIndex::folded(attributes[i].name), i);
+        }
+    }
+    // Same outcome as setAttribute: the first match keeps its name and place, else append.
+    const auto [found, added] =
+        index->firstPosition.emplace(AttributeIndex::folded(attributeName), attributes.size());
+    std::string value = acceptedValue(decoded.c_str());
+    if (added) {
+        attributes.emplace_back(std::move(attributeName), std::move(value));
+    } else {
+        attributes[found->second].value = std::move(value);
+    }
 }
 
 // With skipped content a child is read only to find its end.
@@ -236,6 +274,7 @@ const char* XmlObject::parse(const char* text, XmlObject* parentElement, bool le
     const char* elementEnd = nullptr;
     bool hasText = false;
     int commentDepth = 0;
+    std::unique_ptr<AttributeIndex> attributeIndex;
 
     const char* p = text;
     for (;;) {
@@ -360,7 +399,8 @@ const char* XmlObject::parse(const char* text, XmlObject* parentElement, bool le
                     valueStart = p;
                 }
                 if (valueStart != nullptr && c == *quote) {
-                    storeAttribute(attributeNameStart, attributeNameEnd, valueStart, p);
+                    storeAttribute(attributeNameStart, attributeNameEnd, valueStart, p,
+                                   attributeIndex);
                     attributeNameStart = nullptr;
                     attributeNameEnd = nullptr;
                     equals = nullptr;

@@ -27,14 +27,32 @@ std::string trimmed(std::string text) {
     return begin == std::string::npos ? std::string() : text.substr(begin);
 }
 
+// Attributes are regular files of at most a page; anything else in a copied or damaged tree
+// (a device node, a pipe) could block the walk or never end.
+constexpr size_t kAttributeLimit = 4096;
+
+bool isRegularFile(const fs::path& path) {
+    std::error_code error;
+    return fs::is_regular_file(path, error);
+}
+
+// The first line of an attribute.
 bool readText(const fs::path& path, std::string& text) {
-    std::ifstream in(path);
+    if (!isRegularFile(path)) {
+        return false;
+    }
+    std::ifstream in(path, std::ios::binary);
     if (!in) {
         return false;
     }
-    std::getline(in, text);
-    text = trimmed(text);
-    return !in.bad();
+    std::string bytes(kAttributeLimit, '\0');
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (in.bad()) {
+        return false;
+    }
+    bytes.resize(static_cast<size_t>(in.gcount()));
+    text = trimmed(bytes.substr(0, bytes.find('\n')));
+    return true;
 }
 
 // Names that can only stand for a device directory: no separators, no "..".
@@ -128,7 +146,11 @@ class SysfsUsbTree : public UsbTree {
         if (child.empty()) {
             return false;
         }
-        std::ifstream in(devices / child / "descriptors", std::ios::binary);
+        const fs::path file = devices / child / "descriptors";
+        if (!isRegularFile(file)) {
+            return false;
+        }
+        std::ifstream in(file, std::ios::binary);
         if (!in) {
             return false;
         }

@@ -159,6 +159,11 @@ TEST_F(RunEnvironmentTest, MalformedFileIsLoggedAndReadAgainByTheNextQuery) {
     size_t first = log.find("XML Parsing Error");
     ASSERT_NE(first, std::string::npos) << log;
     EXPECT_NE(log.find("XML Parsing Error", first + 1), std::string::npos) << log;
+    // The answer comes from what the failed read had taken in before the error.
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(dvmIsBrisane(), 1);
+    EXPECT_EQ(dvmUseHealthDriver(), 1);
+    testing::internal::GetCapturedStderr();
 
     dir.write("diagconfig.xml", "<diag><factory/></diag>");
     EXPECT_EQ(dvmIsFactory(), 1);

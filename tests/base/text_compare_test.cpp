@@ -31,13 +31,31 @@ TEST(NaturalCompare, OrdersNumbersByValue) {
         {"x99999999999", "x2147483647", 1},  // both numbers saturate; then '9' against '2'
         {"a2b", "a2a", 1},
         {"a10b", "a10a", 1},
-        {"\xe9", "e", -1},  // characters compare as signed bytes
+        {"\xe9", "e", -1},   // characters compare as signed bytes
+        {"a007", "a7", -1},  // leading zeros add nothing to the number
+        {"a0070", "a007", 1},
+        {"a00", "a0", 1},
+        {"x00002147483648", "x2147483647", -1},  // saturated past the zeros; then '0' and '2'
+        {"x0a", "x00", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.a) + " vs " + c.b);
         EXPECT_EQ(sign(naturalCompare(c.a, c.b)), c.expected);
         EXPECT_EQ(sign(naturalCompare(c.b, c.a)), -c.expected);
     }
+}
+
+// Names with long digit runs, as a damaged state file may hold: the same order as short ones.
+TEST(NaturalCompare, LongDigitRuns) {
+    const std::string zeros(200000, '0');
+    const std::string ones(200000, '1');
+    EXPECT_EQ(naturalCompare("m" + zeros, "m" + zeros), 0);
+    EXPECT_LT(naturalCompare("m" + zeros + "1", "m" + zeros + "2"), 0);
+    EXPECT_GT(naturalCompare("m" + zeros + "5", "m" + zeros), 0);
+    EXPECT_EQ(naturalCompare("m" + ones, "m" + ones), 0);
+    EXPECT_LT(naturalCompare("m" + ones + "a", "m" + ones + "b"), 0);
+    // Saturated alike at the first digit; one position on, the zeros are worth 0.
+    EXPECT_LT(naturalCompare("m1" + zeros, "m" + ones), 0);
 }
 
 TEST(NaturalCompare, EqualOnlyWhenIdentical) {

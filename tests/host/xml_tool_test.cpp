@@ -98,6 +98,24 @@ TEST(XmlTool, ParseErrorIsTheParsersMessageAlone) {
     }
 }
 
+TEST(XmlTool, MalformedFilterIsAUsageErrorNotACrash) {
+    const std::vector<std::string> cases[] = {
+        {"--query", "entry", "--filter", "key=Error"},
+        {"--value", "entry[key=Error]/value", "none"},
+    };
+    for (const std::vector<std::string>& options : cases) {
+        SCOPED_TRACE(options[1]);
+        TempDir dir;
+        writeFile(dir.file("in.xml"), kDocument);
+        std::vector<std::string> args = {"xml", "in.xml"};
+        args.insert(args.end(), options.begin(), options.end());
+        const HostRun run = runHost(args, dir.path());
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.out, "");
+        EXPECT_NE(run.err.find("XML Parsing Error"), std::string::npos) << run.err;
+    }
+}
+
 TEST(XmlTool, NothingLoadedExitsWithTwo) {
     struct Case {
         const char* what;

@@ -295,6 +295,31 @@ TEST_F(StreamTest, ReadingKeepsTheFirstOfTwoDevicesWithOneName) {
     EXPECT_EQ((*restored->devices.begin())->caption, "first");
 }
 
+// A damaged file may hold null entries in a device's lists; they are left out, so that every
+// test and diagnosis of a restored device is a real object.
+TEST_F(StreamTest, NullEntriesOfADevicesListsAreLeftOut) {
+    Bytes bytes;
+    bytes.byte(3).u32(0).text("FixtureDevice").u32(0).text("pad0").byte(0).text("Mouse");
+    bytes.text("PS/2").count(3).byte(0);
+    bytes.byte(3).u32(1).text("FixtureTest").u32(0).text("pointerTest").byte(1).u32(0);
+    bytes.u32(0).u32(0).byte(0).u32(0).u32(0).text("").text("").text("").u32(0).text("").u32(0);
+    for (int flag = 0; flag < 12; ++flag) {
+        bytes.byte(0);
+    }
+    bytes.u32(0).text("");
+    bytes.byte(0).count(0).count(2).byte(0).byte(0);
+
+    auto restored = readBack<FixtureDevice>(bytes.str());
+    ASSERT_NE(restored, nullptr);
+    ASSERT_EQ(restored->tests.size(), 1u);
+    EXPECT_EQ(restored->tests[0]->device, restored.get());
+    EXPECT_EQ(restored->findTest("pointerTest"), restored->tests[0]);
+    EXPECT_EQ(restored->findTest("other"), nullptr);
+    EXPECT_TRUE(restored->diagnoses.empty());
+    restored->addTest(new FixtureTest("other", restored.get()));
+    EXPECT_EQ(restored->tests.size(), 2u);
+}
+
 TEST_F(StreamTest, ParameterAndParameterListLayouts) {
     FixtureParameter parameter("count", "Count", "How many");
     std::ostringstream out;

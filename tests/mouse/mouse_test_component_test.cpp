@@ -310,7 +310,15 @@ TEST_F(MouseComponent, TextsComeFromSdlThenDurizer) {
                                                 {"IRQ Number", "IRQ-Nummer"},
                                                 {"Type", "Typ"},
                                                 {"Infrared", "Infrarot"},
-                                                {"unknown", "unbekannt"}}));
+                                                {"unknown", "unbekannt"},
+                                                {"Serial Mouse", "Serielle Maus"},
+                                                {"BusMouse", "Busmaus"},
+                                                {"USB Mouse", "USB-Maus"},
+                                                {"QV-HIL", "QV-HIL-Maus"},
+                                                {"Apple Desktop Bus", "Apple-Bus"},
+                                                {"Track Ball", "Kugel"},
+                                                {"Unknown", "Unbekannt"},
+                                                {"Right Handed", "Rechts"}}));
     startTranslator("xx");
     component.onInitialize();
 
@@ -327,9 +335,20 @@ TEST_F(MouseComponent, TextsComeFromSdlThenDurizer) {
     ASSERT_GE(device.children.size(), 2u);
     EXPECT_EQ(device.children[0].getAttribute("caption", ""), "IRQ-Nummer");
     EXPECT_EQ(device.children[1].getAttribute("caption", ""), "Typ");
-    // Only some interface labels are texts of ours.
-    EXPECT_EQ(interfaceLabel(5), "Infrared");
-    EXPECT_EQ(interfaceLabel(0), "unbekannt");
+    // Only some interface labels are texts of ours; the debug labels never are.
+    const std::pair<uint32_t, const char*> interfaces[] = {
+        {3, "Serielle Maus"}, {4, "PS/2-Maus"},         {5, "Infrared"},  {6, "QV-HIL"},
+        {7, "Busmaus"},       {8, "Apple Desktop Bus"}, {160, "Busmaus"}, {161, "Busmaus"},
+        {162, "USB-Maus"},    {0, "unbekannt"},
+    };
+    for (const auto& [value, label] : interfaces) {
+        EXPECT_EQ(interfaceLabel(value), label) << value;
+    }
+    EXPECT_EQ(pointingTypeLabel(3), "Mouse");
+    EXPECT_EQ(pointingTypeLabel(4), "Track Ball");
+    EXPECT_EQ(pointingTypeLabel(0), "Unknown");
+    EXPECT_EQ(handednessLabel(2), "Right Handed");
+    EXPECT_EQ(handednessLabel(0), "Unknown");
     resetTranslatorForTesting();
 }
 

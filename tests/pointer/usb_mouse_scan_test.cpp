@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -21,7 +23,10 @@ class SysfsRoot {
         if (had) {
             previous = old;
         }
-        setenv("DURIZER_SYSFS_ROOT", (std::string(DURIZER_FIXTURES_DIR) + "/" + tree).c_str(), 1);
+        // A fixture's name, or an absolute path.
+        const std::string path =
+            tree.starts_with("/") ? tree : std::string(DURIZER_FIXTURES_DIR) + "/" + tree;
+        setenv("DURIZER_SYSFS_ROOT", path.c_str(), 1);
     }
     ~SysfsRoot() {
         if (had) {
@@ -84,6 +89,36 @@ INSTANTIATE_TEST_SUITE_P(
         }
         return name;
     });
+
+// Attributes that are no files (here endless device nodes) count as unreadable; they neither
+// hang the walk nor exhaust memory, and the rest of the tree is still scanned.
+TEST(UsbMouseScan, AttributesThatAreNoFilesAreUnreadable) {
+    namespace fs = std::filesystem;
+    const fs::path tree =
+        fs::temp_directory_path() /
+        ("durizer-usb-endless-" + std::to_string(reinterpret_cast<uintptr_t>(&tree)));
+    fs::remove_all(tree);
+    const fs::path devices = tree / "bus" / "usb" / "devices";
+    fs::create_directories(devices.parent_path());
+    fs::copy(std::string(DURIZER_FIXTURES_DIR) + "/usb-boot-mouse/bus/usb/devices", devices,
+             fs::copy_options::recursive);
+    // An endless class and descriptor on usb2 port 2, next to the mouse on port 1; an endless
+    // port count on a third root hub.
+    fs::create_directories(devices / "2-2");
+    fs::create_symlink("/dev/zero", devices / "2-2" / "bDeviceClass");
+    fs::create_symlink("/dev/zero", devices / "2-2" / "descriptors");
+    fs::create_directories(devices / "usb3");
+    fs::create_symlink("/dev/zero", devices / "usb3" / "maxchild");
+    {
+        SysfsRoot root(tree.string());
+        UsbScanner scan;
+        EXPECT_TRUE(usbMousePresent(&scan));
+        EXPECT_EQ(scan.mouseCount, 1);
+        EXPECT_EQ(scan.rootHubName, "usb3");
+        EXPECT_EQ(scan.controllerIndex, 2);
+    }
+    fs::remove_all(tree);
+}
 
 TEST(UsbMouseScan, NoUsbTreeMeansNoMouse) {
     SysfsRoot root("no-such-tree");

@@ -6,6 +6,8 @@
 
 #include "component/mda_error.h"
 #include "run_fixture.h"
+#include "support/base_work_dir.h"
+#include "text/translator.h"
 
 namespace {
 
@@ -227,6 +229,38 @@ TEST_F(DiagnosisRun, WithoutAComponentTheCommandNamesTheComponent) {
     EXPECT_EQ(deviceResult.getAttribute("currentState", ""), "passed");
     EXPECT_TRUE(events().empty());
     theComponent = component;
+}
+
+// The caption's format may come translated from a dictionary file; one that asks for other
+// arguments than the one text is not used.
+TEST_F(DiagnosisRun, TheCaptionUsesATranslatedFormatOnlyWhenItTakesOneText) {
+    struct Case {
+        const char* translated;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"Diagnose von %s", "Diagnose von Disk"},
+        {"%-6s: 100%% Diagnose", "Disk  : 100% Diagnose"},
+        {"Diagnose von %s %s", "Device Diagnosis for Disk"},
+        {"Diagnose von %d", "Device Diagnosis for Disk"},
+        {"Diagnose %n", "Device Diagnosis for Disk"},
+        {"Diagnose %*s", "Device Diagnosis for Disk"},
+        {"Diagnose von Disk", "Device Diagnosis for Disk"},
+        {"Diagnose %", "Device Diagnosis for Disk"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.translated);
+        ScopedWorkDir dir;
+        dir.write("durizer.de.xml", std::string("<dictionary><entry><key>Device Diagnosis for "
+                                                "%s</key><value>") +
+                                        c.translated + "</value></entry></dictionary>");
+        resetTranslatorForTesting();
+        startTranslator("de");
+        loadDictionary("durizer");
+        XmlObject reply = runDiagnosisCommand();
+        resetTranslatorForTesting();
+        EXPECT_EQ(reply.getAttribute("caption", ""), c.expected);
+    }
 }
 
 TEST_F(DiagnosisRun, ACopyKeepsTheFindingsFlag) {

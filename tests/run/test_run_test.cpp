@@ -8,6 +8,8 @@
 #include "model/cpu_placement.h"
 #include "platform/tick_count.h"
 #include "run_fixture.h"
+#include "support/base_work_dir.h"
+#include "text/translator.h"
 
 namespace {
 
@@ -167,6 +169,58 @@ TEST_F(TestRun, ForeignExceptionsBecomeAnInternalError) {
         EXPECT_EQ(error->value, std::string("Mouse, mouse0, pointerTest, ") + c.what +
                                     ", Ran on CPU " + std::to_string(test->ranOnCpu));
     }
+}
+
+// Which error map an error meets tells the handlers apart: a front-end error is mapped as one,
+// except when it comes from the last try, which reports it as a plain error of the device.
+TEST_F(TestRun, ErrorsAreMappedByTheHandlerThatCatchesThem) {
+    ScopedWorkDir dir;
+    dir.write("durizer.err.xml",
+              "<errorMap>"
+              "<message name='button'>Left button not pressed</message>"
+              "<message name='range'>Parameter outside acceptable range</message>"
+              "<message name='internal'>Varnel Diagnostics internal error</message>"
+              "<device class='device'><test name='pointerTest'>"
+              "<error message='button' code='101'/><error message='range' code='102'/>"
+              "<error message='internal' code='103'/></test></device>"
+              "<device class='frontEnd'><test name='frontEnd'>"
+              "<error message='button' code='901'/><error message='range' code='902'/>"
+              "<error message='internal' code='903'/></test></device>"
+              "</errorMap>");
+    resetTranslatorForTesting();
+    startTranslator("en");
+    loadErrorMap("durizer");
+
+    struct Case {
+        const char* what;
+        const char* attributes;
+        std::function<bool(ScriptedTest&)> body;
+        const char* caption;
+        const char* code;
+    };
+    const Case cases[] = {
+        {"error on the last try", "retries=\"0\"",
+         [](ScriptedTest&) -> bool { throw MdaError("Left button not pressed", "x"); },
+         "Left button not pressed", "101"},
+        {"front-end error on the last try", "retries=\"1\"",
+         [](ScriptedTest&) -> bool { throw FrontendError("Left button not pressed", "x"); },
+         "Left button not pressed", "101"},
+        {"retries out of range", "retries=\"6\"", [](ScriptedTest&) { return true; },
+         "Parameter outside acceptable range", "902"},
+        {"foreign exception", "", [](ScriptedTest&) -> bool { throw std::logic_error("bug"); },
+         "Varnel Diagnostics internal error", "903"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test->body = [&c](ScriptedTest& t, XmlObject&) { return c.body(t); };
+        XmlObject reply = runCommand(c.attributes);
+        EXPECT_EQ(reply.getAttribute("currentState", ""), "failed");
+        const XmlObject* error = child(reply, "error");
+        ASSERT_NE(error, nullptr);
+        EXPECT_EQ(error->getAttribute("caption", ""), c.caption);
+        EXPECT_EQ(error->getAttribute("errorCode", ""), c.code);
+    }
+    resetTranslatorForTesting();
 }
 
 TEST_F(TestRun, ALockingTestKeepsTheDeviceBusyOnlyWhileItRuns) {

@@ -192,6 +192,37 @@ TEST(XmlParser, FillsWithoutClearingFirst) {
     EXPECT_EQ(element.toText(), "<new keep=\"1\" add=\"2\">\n  <c/>\n  <d/>\n</new>\n");
 }
 
+// However many attributes a start tag holds, each one read is stored as setAttribute stores it:
+// a repeat in any case keeps the first name and place and takes the last value.
+TEST(XmlParser, ManyAttributesAreStoredAsSetAttributeStoresThem) {
+    for (int count : {3, 15, 16, 17, 200}) {
+        std::string text = "<a";
+        XmlObject expected;
+        expected.name = "a";
+        expected.setAttribute("pre", "0");
+        expected.setAttribute("Twice", "1");
+        auto add = [&](const std::string& name, const std::string& value) {
+            text += " " + name + "='" + value + "'";
+            expected.setAttribute(name, XmlObject::decodeEntities(value));
+        };
+        for (int i = 0; i < count; ++i) {
+            add("n" + std::to_string(i), "v" + std::to_string(i));
+        }
+        add("N0", "upper");
+        add("TWICE", "2");
+        add("PRE", "x\x01y");
+        add("n" + std::to_string(count - 1), "&lt;last");
+        add("late", "");
+        text += "/>";
+
+        XmlObject element;
+        element.setAttribute("pre", "0");
+        element.setAttribute("Twice", "1");
+        element.parse(text.c_str(), nullptr, false, false);
+        EXPECT_EQ(element.toText(), expected.toText()) << count;
+    }
+}
+
 TEST(XmlParser, SkipContentKeepsOnlyTheTopAttributes) {
     XmlObject element;
     element.parse("<r a='1'>text<c 9='x'>y<d/></c></r>", nullptr, false, true);
