@@ -59,6 +59,7 @@ TestComponent::TestComponent(const TestComponent& other)
 
 TestComponent::~TestComponent() {
     deleteDevices();
+    destroyRetiredDevices();
     eventCallback = nullptr;
 }
 
@@ -93,6 +94,7 @@ std::string TestComponent::execute(const std::string& commandText) {
         } else if (isTag(tag, TagNames::cancelTest)) {
             reply = cancelTest(command);
         } else if (isTag(tag, "runDiagnosis")) {
+            DeviceUse use(*this);
             reply = runDiagnosis(command);
         } else if (isTag(tag, TagNames::deviceAction)) {
             deviceAction(command);
@@ -143,7 +145,10 @@ void TestComponent::diagRunBegin(XmlObject& /*runElement*/) {}
 void TestComponent::diagRunEnd(XmlObject& /*runElement*/) {}
 
 void TestComponent::describeDevices(XmlObject& parent, const DeviceSet& deviceSet) {
-    for (Device* device : deviceSet) {
+    // Each description notifies the host, which may replace the set meanwhile.
+    DeviceUse use(*this);
+    const std::vector<Device*> described(deviceSet.begin(), deviceSet.end());
+    for (Device* device : described) {
         parent.addChild(XmlObject(device->catalogXml(false)));
     }
 }
@@ -179,8 +184,34 @@ Device* TestComponent::findDevice(const std::string& name) const {
 }
 
 void TestComponent::deleteDevices() {
+    const bool inUse = devicesInUse.load() > 0;
+    if (inUse) {
+        retiredDevices.reserve(retiredDevices.size() + devices.size());
+    }
     DeviceSet doomed;
     doomed.swap(devices);
+    if (inUse) {
+        retiredDevices.insert(retiredDevices.end(), doomed.begin(), doomed.end());
+        return;
+    }
+    for (Device* device : doomed) {
+        delete device;
+    }
+}
+
+void TestComponent::beginDeviceUse() {
+    ++devicesInUse;
+}
+
+void TestComponent::endDeviceUse() {
+    if (--devicesInUse == 0) {
+        destroyRetiredDevices();
+    }
+}
+
+void TestComponent::destroyRetiredDevices() {
+    std::vector<Device*> doomed;
+    doomed.swap(retiredDevices);
     for (Device* device : doomed) {
         delete device;
     }

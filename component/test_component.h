@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "persist/persistent.h"
 
@@ -29,6 +30,10 @@ class TestComponent : public Persistent {
     DeviceSet devices;  // owned
     EventCallback eventCallback = nullptr;
     std::string componentName;
+    // Commands in progress that work with the devices while they call the host (see
+    // DeviceUse). While there are any, deleted devices wait in retiredDevices (owned).
+    std::atomic<int32_t> devicesInUse{0};
+    std::vector<Device*> retiredDevices;
 
     TestComponent();
     TestComponent(const TestComponent& other);
@@ -61,7 +66,29 @@ class TestComponent : public Persistent {
     std::string sendEvent(const std::string& eventText);
     void sendDiagEvent(const std::string& caption, const std::string& description);
     Device* findDevice(const std::string& name) const;
+    // Empties the set. The devices are destroyed at once, or when the last DeviceUse ends.
     void deleteDevices();
+    void beginDeviceUse();
+    void endDeviceUse();
+
+  private:
+    void destroyRetiredDevices();
+};
+
+// Held by a command that works with the component's devices while the host is called back: a
+// host may send another command from its callback, and devices that command deletes must
+// outlive the one still using them.
+class DeviceUse {
+  public:
+    explicit DeviceUse(TestComponent& component) : component_(component) {
+        component_.beginDeviceUse();
+    }
+    ~DeviceUse() { component_.endDeviceUse(); }
+    DeviceUse(const DeviceUse&) = delete;
+    DeviceUse& operator=(const DeviceUse&) = delete;
+
+  private:
+    TestComponent& component_;
 };
 
 // The one component of the library; null while it is not initialised.

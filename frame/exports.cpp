@@ -1,6 +1,7 @@
 // The library's C interface. Nothing may cross it as an exception: every entry point catches
 // everything, and ExecuteXMLCommand always answers.
 
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <exception>
@@ -26,6 +27,27 @@ void logFailure(const char* entryPoint, const char* what) {
     debugLog("%s: %s\n", entryPoint, what);
 }
 
+// ExecuteXMLCommand calls in progress (a host callback may send commands of its own).
+std::atomic<int32_t> executeDepth{0};
+
+class ExecuteInProgress {
+  public:
+    ExecuteInProgress() { ++executeDepth; }
+    ~ExecuteInProgress() { --executeDepth; }
+    ExecuteInProgress(const ExecuteInProgress&) = delete;
+    ExecuteInProgress& operator=(const ExecuteInProgress&) = delete;
+};
+
+// Creating or destroying the component under a running command would pull it away from under
+// that command: a host doing so from its callback misuses the interface, and nothing happens.
+bool refusedWhileExecuting(const char* entryPoint) {
+    if (executeDepth.load() == 0) {
+        return false;
+    }
+    debugLog("%s refused: a command is being executed\n", entryPoint);
+    return true;
+}
+
 std::string setCallbackReply() {
     XmlObject reply;
     reply.name = TagNames::diagOutput;
@@ -38,6 +60,9 @@ std::string setCallbackReply() {
 
 DURIZER_EXPORT void Initialize(const char* configXml) {
     try {
+        if (refusedWhileExecuting("Initialize")) {
+            return;
+        }
         initializeComponent(configXml);
     } catch (const std::exception& e) {
         logFailure("Initialize", e.what());
@@ -72,6 +97,9 @@ DURIZER_EXPORT void InitializeTCTranslator(const char* languageCode) {
 
 DURIZER_EXPORT void Uninitialize(const char* configXml) {
     try {
+        if (refusedWhileExecuting("Uninitialize")) {
+            return;
+        }
         uninitializeComponent(configXml);
     } catch (const std::exception& e) {
         logFailure("Uninitialize", e.what());
@@ -89,6 +117,8 @@ DURIZER_EXPORT bool IsInitialized(void) {
 DURIZER_EXPORT char* ExecuteXMLCommand(const char* commandXml) {
     const char* text = commandXml != nullptr ? commandXml : "";
     std::string reply;
+    // Also over the error path: it sends the "Error" event through the component.
+    const ExecuteInProgress inProgress;
     try {
         if (theComponent == nullptr) {
             reply = notInitializedReply();

@@ -71,6 +71,9 @@ Device::~Device() {
     for (Interface* entry : propertyEntries) {
         delete entry;
     }
+    for (Test* test : retiredTests) {
+        delete test;
+    }
 }
 
 void Device::applyNamingRule() {
@@ -118,15 +121,37 @@ void Device::addTest(Test* test) {
     if (test == nullptr || std::find(tests.begin(), tests.end(), test) != tests.end()) {
         return;
     }
+    std::erase(retiredTests, test);  // attached again: owned through tests only
+    destroyEndedRetiredTests();
     auto same = std::find_if(tests.begin(), tests.end(),
                              [test](const Test* attached) { return attached->name == test->name; });
     if (same != tests.end()) {
         Test* replaced = *same;
+        // A host callback of the replaced test's own run may have led here: it must live on
+        // until that run ends.
+        const bool running = replaced->isRunning();
+        if (running) {
+            retiredTests.reserve(retiredTests.size() + 1);
+        }
         tests.erase(same);
-        delete replaced;
+        if (running) {
+            retiredTests.push_back(replaced);
+        } else {
+            delete replaced;
+        }
     }
     test->attached();
     tests.push_back(test);
+}
+
+void Device::destroyEndedRetiredTests() {
+    std::erase_if(retiredTests, [](Test* retired) {
+        if (retired->isRunning()) {
+            return false;
+        }
+        delete retired;
+        return true;
+    });
 }
 
 Test* Device::findTest(const std::string& testName) const {

@@ -25,6 +25,8 @@ class Device : public Persistent {
     std::vector<Interface> interfaces;
     std::vector<Diagnosis*> diagnoses;        // owned
     std::vector<Interface*> propertyEntries;  // owned, not persisted
+    // Owned, not persisted: tests replaced while they were running, kept until they end.
+    std::vector<Test*> retiredTests;
 
     Device();
     // With numbered true, trailing digits are stripped and the first free number appended
@@ -44,7 +46,8 @@ class Device : public Persistent {
     virtual void deviceAction(XmlObject& command);
     virtual void describe(XmlObject& deviceElement, bool catalogOnly) = 0;
 
-    // Takes ownership; replaces (destroys) the first other test of the same name.
+    // Takes ownership; replaces (destroys) the first other test of the same name. A replaced
+    // test that is still running is destroyed only once its run has ended.
     void addTest(Test* test);
     Test* findTest(const std::string& testName) const;
     void addTestDescribed(Test* test, XmlObject& parent);
@@ -63,6 +66,7 @@ class Device : public Persistent {
 
   private:
     void applyNamingRule();
+    void destroyEndedRetiredTests();
 };
 
 class MdaError;

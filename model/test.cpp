@@ -98,6 +98,10 @@ void Test::stream(ptstream& s, bool writing, uint32_t /*version*/) {
     streamText(s, writing, unavailableReason);
 }
 
+bool Test::isRunning() const {
+    return runsInProgress.load() > 0;
+}
+
 bool Test::locksDevice() const {
     return false;
 }

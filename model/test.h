@@ -54,6 +54,7 @@ class Test : public Persistent {
     ParameterList parameters;                                          // not persisted
     bool superLedTest = false;                                         // not persisted
     uint32_t startTick = 0;                                            // not persisted
+    std::atomic<int32_t> runsInProgress{0};  // not persisted; performRun calls not yet ended
 
     Test();
     Test(std::string name, Device* device);
@@ -66,6 +67,7 @@ class Test : public Persistent {
     // The persisted fields in declared order. assign, streamableName and clone stay abstract.
     void stream(ptstream& s, bool writing, uint32_t version) override;
 
+    bool isRunning() const;
     virtual bool locksDevice() const;
     virtual bool isBlocked() const;
     // The "test" element, serialized.

@@ -1,6 +1,7 @@
 // One run of a test: tries, states, progress events and the result element; and the component's
 // runTest and cancelTest handlers.
 
+#include <atomic>
 #include <cctype>
 #include <exception>
 #include <string>
@@ -40,6 +41,18 @@ class BusyDevice {
 
   private:
     Device* device_;
+};
+
+// Counts a run on its test however the run ends: a test replaced meanwhile is kept until then.
+class RunInProgress {
+  public:
+    explicit RunInProgress(std::atomic<int32_t>& runs) : runs_(runs) { ++runs_; }
+    ~RunInProgress() { --runs_; }
+    RunInProgress(const RunInProgress&) = delete;
+    RunInProgress& operator=(const RunInProgress&) = delete;
+
+  private:
+    std::atomic<int32_t>& runs_;
 };
 
 // The retries attribute: its leading digits, 1 when it does not start with a digit.
@@ -164,6 +177,7 @@ bool Test::runOnce(XmlObject& command) {
 }
 
 std::string Test::performRun(XmlObject& command) {
+    RunInProgress inProgress(runsInProgress);
     operationCaption.clear();
     superLedTest = command.getAttribute(TagNames::superLedTest, "0") != "0";
     lastError = XmlObject();
@@ -280,6 +294,8 @@ std::string TestComponent::runTest(XmlObject& command) {
     std::string testName = command.getAttribute(TagNames::test, "");
     std::string componentText = command.getAttribute(TagNames::component, "");
     try {
+        // The host may send id from a callback of the run: the device must stay.
+        DeviceUse use(*this);
         Device* device = findDevice(deviceName);
         if (device == nullptr) {
             MdaError error(ErrorCaption::deviceNotFound, deviceName);

@@ -1,6 +1,7 @@
 #include "mouse/mouse_test_component.h"
 
 #include <memory>
+#include <vector>
 
 #include "component/tag_names.h"
 #include "mouse/mouse_device.h"
@@ -52,7 +53,10 @@ std::string MouseTestComponent::identify() {
     discoverPointingDevices();
     XmlObject result;
     result.name = TagNames::idResult;
-    for (Device* device : devices) {
+    // Each description notifies the host, which may send another id meanwhile.
+    DeviceUse use(*this);
+    const std::vector<Device*> found(devices.begin(), devices.end());
+    for (Device* device : found) {
         result.addChild(XmlObject(device->catalogXml(false)));
     }
     return result.toText();
