@@ -82,6 +82,7 @@ class Test : public Persistent {
 
     // The run and its states (defined with the test run).
     std::string performRun(XmlObject& command);
+    std::string runTries(XmlObject& command);
     void setPercentComplete(uint32_t done, uint32_t total);
     void setOperationCaption(const std::string& text);
     XmlObject updateXml(const std::string& elementName) const;

@@ -176,6 +176,52 @@ bool Test::runOnce(XmlObject& command) {
     return run(command);
 }
 
+// The retry rule, then the tries until one passes or a cancel is seen; the result element.
+std::string Test::runTries(XmlObject& command) {
+    retries = retriesOf(command);
+    if (romTest) {
+        retries = 0;
+    }
+    if (retries > mostRetries || retries < 0) {
+        throw FrontendError(translate("Parameter outside acceptable range"), "");
+    }
+
+    startTick = dvmGetTickCount();
+    beforeRun(command);
+    ranOnCpu = 0;
+    debugLog("%s\n", command.toText().c_str());
+    attached();
+    parameters.setFromCommand(XmlObject(command));
+
+    bool passed = false;
+    for (int32_t i = 0; i <= retries && !passed; ++i) {
+        currentTry = i + 1;
+        command.setAttribute(TagNames::currentTry, std::to_string(currentTry));
+        resetOutput();
+        if (cancelRequested) {
+            break;
+        }
+        try {
+            passed = run(command);
+            recordTryProcessor(ranOnCpu);
+        } catch (const MdaError& error) {
+            recordTryProcessor(ranOnCpu);
+            if (i == retries) {
+                throw MdaError(error);  // only the last try's error is reported
+            }
+        }
+    }
+    afterRun(command);
+
+    if (cancelRequested) {
+        return markCanceled();
+    } else if (passed) {
+        return markPassed();
+    } else {
+        return markFailed();
+    }
+}
+
 std::string Test::performRun(XmlObject& command) {
     RunInProgress inProgress(runsInProgress);
     operationCaption.clear();
@@ -197,48 +243,7 @@ std::string Test::performRun(XmlObject& command) {
         markRunning();
 
         try {
-            retries = retriesOf(command);
-            if (romTest) {
-                retries = 0;
-            }
-            if (retries > mostRetries || retries < 0) {
-                throw FrontendError(translate("Parameter outside acceptable range"), "");
-            }
-
-            startTick = dvmGetTickCount();
-            beforeRun(command);
-            ranOnCpu = 0;
-            debugLog("%s\n", command.toText().c_str());
-            attached();
-            parameters.setFromCommand(XmlObject(command));
-
-            bool passed = false;
-            for (int32_t i = 0; i <= retries && !passed; ++i) {
-                currentTry = i + 1;
-                command.setAttribute(TagNames::currentTry, std::to_string(currentTry));
-                resetOutput();
-                if (cancelRequested) {
-                    break;
-                }
-                try {
-                    passed = run(command);
-                    recordTryProcessor(ranOnCpu);
-                } catch (const MdaError& error) {
-                    recordTryProcessor(ranOnCpu);
-                    if (i == retries) {
-                        throw MdaError(error);  // only the last try's error is reported
-                    }
-                }
-            }
-            afterRun(command);
-
-            if (cancelRequested) {
-                result = markCanceled();
-            } else if (passed) {
-                result = markPassed();
-            } else {
-                result = markFailed();
-            }
+            result = runTries(command);
         } catch (FrontendError& error) {
             error.applyFrontEndErrorMap();
             recordError(error);
@@ -270,7 +275,7 @@ std::string Device::runTest(XmlObject& command) {
     std::string testName = command.getAttribute(TagNames::test, "");
     Test* test = findTest(testName);
     if (test == nullptr) {
-        MdaError error("Test not found", testName);
+        MdaError error(ErrorCaption::testNotFound, testName);
         error.applyFrontEndErrorMap();
         throw error;
     }
