@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "persist/ptstream.h"
+#include "platform/file_sync.h"
 
 namespace fs = std::filesystem;
 
@@ -45,6 +46,8 @@ bool writeStateFile(const std::string& path, const Persistent* root) {
         }
     }
     std::error_code error;
+    // The old state is replaced only by a new one that is on the storage already.
+    written = written && syncFileToStorage(temporary);
     if (written) {
         fs::rename(temporary, path, error);
         written = !error;
