@@ -196,12 +196,20 @@ TEST_P(PointerWindowGeometry, FullScreenWithPanesInOppositeCorners) {
         EXPECT_LE(leftmost, 2) << "pane " << i;  // left-aligned
     }
 
-    // The main text: one line, centred, its top at half the height.
-    std::vector<uint32_t> screen = driver.pixels(window.main, c.width, c.height);
-    ASSERT_FALSE(screen.empty());
-    int top = 0, bottom = 0, leftmost = 0, rightmost = 0;
-    blackExtent(screen, c.width, 0, c.width, c.left.height, c.right.y, top, bottom, leftmost,
-                rightmost);
+    // The main text: one line, centred, its top at half the height. The window may still be
+    // painting it, so look again until some text is there.
+    int top = 0, bottom = -1, leftmost = 0, rightmost = 0;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (bottom < 0 && std::chrono::steady_clock::now() < deadline) {
+        std::vector<uint32_t> screen = driver.pixels(window.main, c.width, c.height);
+        ASSERT_FALSE(screen.empty());
+        blackExtent(screen, c.width, 0, c.width, c.left.height, c.right.y, top, bottom, leftmost,
+                    rightmost);
+        if (bottom < 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+    ASSERT_GE(bottom, 0) << "main text never painted";
     EXPECT_GE(top, c.height / 2);
     EXPECT_LT(bottom, c.height / 2 + driver.fontHeight());
     EXPECT_NEAR((leftmost + rightmost + 1) / 2.0, c.width / 2.0, 3.0);
