@@ -15,44 +15,9 @@
 
 namespace {
 
-// A translated format comes from a dictionary file: it is used only when it takes exactly one
-// text, as the English one does; anything else would read arguments that are not there.
-bool takesOneText(const std::string& format) {
-    int texts = 0;
-    for (size_t i = 0; i < format.size(); ++i) {
-        if (format[i] != '%') {
-            continue;
-        }
-        if (++i < format.size() && format[i] == '%') {
-            continue;
-        }
-        while (i < format.size() && format[i] == '-') {
-            ++i;
-        }
-        while (i < format.size() && format[i] >= '0' && format[i] <= '9') {
-            ++i;
-        }
-        if (i < format.size() && format[i] == '.') {
-            ++i;
-            while (i < format.size() && format[i] >= '0' && format[i] <= '9') {
-                ++i;
-            }
-        }
-        if (i >= format.size() || format[i] != 's') {
-            return false;
-        }
-        ++texts;
-    }
-    return texts == 1;
-}
-
 std::string diagnosisCaption(const std::string& deviceText) {
-    const char* english = "Device Diagnosis for %s";
-    std::string format = translate(english);
-    if (!takesOneText(format)) {
-        format = english;
-    }
-    return formatText(format.c_str(), deviceText.c_str());
+    return formatText(translatedFormat("Device Diagnosis for %s", FormatArgument::text).c_str(),
+                      deviceText.c_str());
 }
 
 }  // namespace

@@ -19,37 +19,8 @@ constexpr unsigned int kUsbMouseDetected = 0x72016;
 constexpr unsigned int kLeftButtonFailure = 0x72001;
 constexpr unsigned int kRightButtonFailure = 0x72002;
 
-// A translated format comes from a dictionary file: it is used only when it takes exactly
-// the one hexadecimal number the English text takes.
-bool takesOneHexNumber(const std::string& format) {
-    int conversions = 0;
-    for (size_t i = 0; i < format.size(); ++i) {
-        if (format[i] != '%') {
-            continue;
-        }
-        if (++i < format.size() && format[i] == '%') {
-            continue;
-        }
-        while (i < format.size() && std::string("-+ #0").find(format[i]) != std::string::npos) {
-            ++i;
-        }
-        while (i < format.size() && format[i] >= '0' && format[i] <= '9') {
-            ++i;
-        }
-        if (i >= format.size() || (format[i] != 'x' && format[i] != 'X')) {
-            return false;
-        }
-        ++conversions;
-    }
-    return conversions == 1;
-}
-
 std::string failureText(const char* englishFormat, unsigned int code) {
-    std::string format = translate(englishFormat);
-    if (!takesOneHexNumber(format)) {
-        format = englishFormat;
-    }
-    return formatText(format.c_str(), code);
+    return formatText(translatedFormat(englishFormat, FormatArgument::hexNumber).c_str(), code);
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 #include "text/format_text.h"
 
 #include <cstdio>
+#include <string_view>
 #include <vector>
+
+#include "text/translator.h"
 
 std::string formatTextV(const char* format, va_list arguments) {
     va_list measure;
@@ -22,4 +25,47 @@ std::string formatText(const char* format, ...) {
     std::string text = formatTextV(format, arguments);
     va_end(arguments);
     return text;
+}
+
+namespace {
+
+// Whether `format` holds exactly one conversion, with only the given flags, a width, an
+// optional precision and one of the given conversion characters; "%%" is no conversion.
+bool takesOneConversion(std::string_view format, std::string_view flags, bool precision,
+                        std::string_view conversions) {
+    int found = 0;
+    for (size_t i = 0; i < format.size(); ++i) {
+        if (format[i] != '%') {
+            continue;
+        }
+        if (++i < format.size() && format[i] == '%') {
+            continue;
+        }
+        while (i < format.size() && flags.find(format[i]) != std::string_view::npos) {
+            ++i;
+        }
+        while (i < format.size() && format[i] >= '0' && format[i] <= '9') {
+            ++i;
+        }
+        if (precision && i < format.size() && format[i] == '.') {
+            ++i;
+            while (i < format.size() && format[i] >= '0' && format[i] <= '9') {
+                ++i;
+            }
+        }
+        if (i >= format.size() || conversions.find(format[i]) == std::string_view::npos) {
+            return false;
+        }
+        ++found;
+    }
+    return found == 1;
+}
+
+}  // namespace
+
+std::string translatedFormat(const char* englishFormat, FormatArgument argument) {
+    std::string format = translate(englishFormat);
+    bool safe = argument == FormatArgument::text ? takesOneConversion(format, "-", true, "s")
+                                                 : takesOneConversion(format, "-+ #0", false, "xX");
+    return safe ? format : std::string(englishFormat);
 }
