@@ -2,71 +2,26 @@
 // "/sys"), so that a saved copy of a machine's tree can be examined as well.
 #include "platform/pointing_devices.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <climits>
-#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 #include <utility>
+
+#include "platform/linux/sysfs_files.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// A sysfs attribute never exceeds one page; anything larger is not an attribute.
-constexpr size_t kAttributeLimit = 4096;
 // Ancestors examined on the way from an input node to its USB device.
 constexpr int kAncestorLimit = 32;
 
-fs::path sysfsRoot() {
-    const char* root = std::getenv("DURIZER_SYSFS_ROOT");
-    return fs::path(root != nullptr && root[0] != '\0' ? root : "/sys");
-}
-
-// Reads a whole attribute file. Empty when it is missing, not a regular file, unreadable or
-// larger than an attribute can be.
-std::optional<std::string> readAttribute(const fs::path& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) {
-        return std::nullopt;
-    }
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        return std::nullopt;
-    }
-    std::string text(kAttributeLimit + 1, '\0');
-    size_t length = 0;
-    while (length < text.size()) {
-        const ssize_t got = ::read(fd, text.data() + length, text.size() - length);
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got < 0) {
-            ::close(fd);
-            return std::nullopt;
-        }
-        if (got == 0) {
-            break;
-        }
-        length += static_cast<size_t>(got);
-    }
-    ::close(fd);
-    if (length > kAttributeLimit) {
-        return std::nullopt;
-    }
-    text.resize(length);
-    return text;
-}
-
 // An attribute without its line end.
 std::optional<std::string> readLine(const fs::path& path) {
-    std::optional<std::string> text = readAttribute(path);
+    std::optional<std::string> text = readSysfsAttribute(path);
     if (text && !text->empty() && text->back() == '\n') {
         text->pop_back();
     }
@@ -180,7 +135,7 @@ std::optional<PointingDeviceRecord> examineNode(const fs::path& root, const std:
     record.resolution = readNumber(node / "device" / "resolution");
 
     // A device unplugged while it was read gives a mixture of old and missing values.
-    if (!readAttribute(node / "name")) {
+    if (!readSysfsAttribute(node / "name")) {
         return std::nullopt;
     }
     return record;

@@ -2,14 +2,15 @@
 // host controllers in ascending N, the device on port p of usbN is N-p and on port p of hub
 // N-x.y it is N-x.y.p; a device is connected when its directory exists.
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <utility>
 #include <vector>
 
+#include "platform/linux/sysfs_files.h"
 #include "platform/usb_tree.h"
 
 namespace fs = std::filesystem;
@@ -27,10 +28,6 @@ std::string trimmed(std::string text) {
     return begin == std::string::npos ? std::string() : text.substr(begin);
 }
 
-// Attributes are regular files of at most a page; anything else in a copied or damaged tree
-// (a device node, a pipe) could block the walk or never end.
-constexpr size_t kAttributeLimit = 4096;
-
 bool isRegularFile(const fs::path& path) {
     std::error_code error;
     return fs::is_regular_file(path, error);
@@ -38,20 +35,11 @@ bool isRegularFile(const fs::path& path) {
 
 // The first line of an attribute.
 bool readText(const fs::path& path, std::string& text) {
-    if (!isRegularFile(path)) {
+    std::optional<std::string> bytes = readSysfsAttribute(path);
+    if (!bytes) {
         return false;
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        return false;
-    }
-    std::string bytes(kAttributeLimit, '\0');
-    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (in.bad()) {
-        return false;
-    }
-    bytes.resize(static_cast<size_t>(in.gcount()));
-    text = trimmed(bytes.substr(0, bytes.find('\n')));
+    text = trimmed(bytes->substr(0, bytes->find('\n')));
     return true;
 }
 
@@ -232,7 +220,5 @@ class SysfsUsbTree : public UsbTree {
 }  // namespace
 
 std::unique_ptr<UsbTree> dvmOpenUsbTree() {
-    const char* root = std::getenv("DURIZER_SYSFS_ROOT");
-    fs::path base = root != nullptr && *root != '\0' ? fs::path(root) : fs::path("/sys");
-    return std::make_unique<SysfsUsbTree>(base / "bus" / "usb" / "devices");
+    return std::make_unique<SysfsUsbTree>(sysfsRoot() / "bus" / "usb" / "devices");
 }
