@@ -9,6 +9,7 @@
 #include "component/test_component.h"
 #include "model/prompt.h"
 #include "model/test.h"
+#include "model/text_compare.h"
 
 namespace {
 

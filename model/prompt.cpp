@@ -1,6 +1,5 @@
 #include "model/prompt.h"
 
-#include <climits>
 #include <memory>
 #include <utility>
 
@@ -10,6 +9,7 @@
 #include "model/concurrent_prompt.h"
 #include "model/device.h"
 #include "model/test.h"
+#include "model/text_compare.h"
 #include "text/format_text.h"
 #include "text/translator.h"
 #include "xml/xml_object.h"
@@ -116,31 +116,6 @@ std::string questionForTry(const std::string& message, int32_t currentTry) {
         return message;
     }
     return message + formatText(" (%s #%d)", translate("try").c_str(), currentTry);
-}
-
-int32_t leadingDecimal(const std::string& text) {
-    size_t at = 0;
-    bool negative = false;
-    if (at < text.size() && (text[at] == '+' || text[at] == '-')) {
-        negative = text[at] == '-';
-        ++at;
-    }
-    int64_t value = 0;
-    for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at) {
-        if (value <= static_cast<int64_t>(INT32_MAX) + 1) {
-            value = value * 10 + (text[at] - '0');
-        }
-    }
-    if (negative) {
-        value = -value;
-    }
-    if (value > INT32_MAX) {
-        return INT32_MAX;
-    }
-    if (value < INT32_MIN) {
-        return INT32_MIN;
-    }
-    return static_cast<int32_t>(value);
 }
 
 // The test's side of a question.

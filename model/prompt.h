@@ -51,5 +51,3 @@ class Prompt {
 void setPromptContext(Prompt& prompt, const Test& test);
 // The question text on try `currentTry`: the message, with the try number from the second on.
 std::string questionForTry(const std::string& message, int32_t currentTry);
-// Optional sign, then decimal digits (saturated to 32 bits); 0 when there are none.
-int32_t leadingDecimal(const std::string& text);

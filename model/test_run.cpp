@@ -14,6 +14,7 @@
 #include "model/device.h"
 #include "model/prompt.h"
 #include "model/test.h"
+#include "model/text_compare.h"
 #include "platform/tick_count.h"
 #include "text/duration_text.h"
 #include "text/translator.h"

@@ -88,10 +88,6 @@ int naturalCompare(const std::string& a, const std::string& b) {
     return r < 0 ? -1 : (r > 0 ? 1 : 0);
 }
 
-bool isBlank(char c) {
-    return c == '\t' || c == '\n' || c == '\r' || c == ' ';
-}
-
 std::string trim(const std::string& text, size_t length) {
     size_t end = (length == 0 || length > text.size()) ? text.size() : length;
     size_t start = 0;
@@ -150,4 +146,29 @@ double parsedouble(const std::string& text) {
         refuse<std::invalid_argument>("parsedouble string size 0");
     }
     return std::strtod(text.c_str(), nullptr);
+}
+
+int32_t leadingDecimal(const std::string& text) {
+    size_t at = 0;
+    bool negative = false;
+    if (at < text.size() && (text[at] == '+' || text[at] == '-')) {
+        negative = text[at] == '-';
+        ++at;
+    }
+    int64_t value = 0;
+    for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at) {
+        if (value <= static_cast<int64_t>(INT32_MAX) + 1) {
+            value = value * 10 + (text[at] - '0');
+        }
+    }
+    if (negative) {
+        value = -value;
+    }
+    if (value > INT32_MAX) {
+        return INT32_MAX;
+    }
+    if (value < INT32_MIN) {
+        return INT32_MIN;
+    }
+    return static_cast<int32_t>(value);
 }

@@ -8,11 +8,17 @@
 // Negative, 0 or positive like strcmp.
 int naturalCompare(const std::string& a, const std::string& b);
 
-// Tab, line feed, carriage return and space.
-bool isBlank(char c);
+// Tab, line feed, carriage return and space. Inline: the XML parser asks it for every byte.
+inline bool isBlank(char c) {
+    return c == '\t' || c == '\n' || c == '\r' || c == ' ';
+}
 
 // The first `length` characters (all when 0) without leading and trailing blanks.
 std::string trim(const std::string& text, size_t length = 0);
+
+// The leading number of a text: optional sign, then decimal digits (saturated to 32 bits);
+// 0 when there are none.
+int32_t leadingDecimal(const std::string& text);
 
 // Whole-text conversions; refused inputs are logged and thrown as std::invalid_argument,
 // std::underflow_error or std::overflow_error.

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "model/text_compare.h"
 #include "platform/file_lock.h"
 #include "xml/xml_object.h"
 
@@ -13,10 +14,6 @@ constexpr char kScrambleKey[] =
     "Qw7#Lp2!Zx9$Mn4%Bv6^Ct1&Dr8*Ek3(Fs5)Gy0-Hu2+Ji7=Ko4[Lz9]Ma1{Nb6}Oc3";
 constexpr size_t kScrambleKeyLength = sizeof(kScrambleKey) - 1;
 static_assert(kScrambleKeyLength == 67);
-
-bool isBlank(char c) {
-    return c == '\t' || c == '\n' || c == '\r' || c == ' ';
-}
 
 // The whole file, read under the whole-file lock (a lock that cannot be had does not stop the
 // read). False when the file cannot be opened, is empty or begins with a zero byte.

@@ -3,6 +3,7 @@
 #include <unordered_map>
 
 #include "frame/debug_log.h"
+#include "model/text_compare.h"
 #include "xml/xml_object.h"
 
 // One call per element: a single pass over the zero-terminated text that reads the start tag,
@@ -24,10 +25,6 @@ struct OpenCall {
     OpenCall(const OpenCall&) = delete;
     OpenCall& operator=(const OpenCall&) = delete;
 };
-
-bool isBlank(char c) {
-    return c == '\t' || c == '\n' || c == '\r' || c == ' ';
-}
 
 bool isAsciiLetterOrDigit(unsigned char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
