@@ -8,33 +8,9 @@
 #include <gtest/gtest.h>
 
 #include "library_host.h"
+#include "support/stream_bytes.h"
 
 namespace {
-
-struct Bytes {
-    std::string data;
-    Bytes& u8(uint8_t v) {
-        data += static_cast<char>(v);
-        return *this;
-    }
-    Bytes& u32(uint32_t v) {
-        for (int i = 0; i < 4; ++i) {
-            u8(static_cast<uint8_t>(v >> (8 * i)));
-        }
-        return *this;
-    }
-    Bytes& u64(uint64_t v) {
-        for (int i = 0; i < 8; ++i) {
-            u8(static_cast<uint8_t>(v >> (8 * i)));
-        }
-        return *this;
-    }
-    Bytes& text(const std::string& s) {
-        u32(static_cast<uint32_t>(s.size()));
-        data += s;
-        return *this;
-    }
-};
 
 struct StoredDevice {
     const char* name;

@@ -11,38 +11,9 @@
 #include "model_fixtures.h"
 #include "persist/class_registry.h"
 #include "persist/ptstream.h"
+#include "support/stream_bytes.h"
 
 namespace {
-
-// Expected stream bytes, built field by field.
-class Bytes {
-  public:
-    Bytes& byte(uint8_t value) {
-        text_.push_back(static_cast<char>(value));
-        return *this;
-    }
-    Bytes& u32(uint32_t value) {
-        for (int i = 0; i < 4; ++i) {
-            byte(static_cast<uint8_t>(value >> (8 * i)));
-        }
-        return *this;
-    }
-    Bytes& count(uint64_t value) {
-        for (int i = 0; i < 8; ++i) {
-            byte(static_cast<uint8_t>(value >> (8 * i)));
-        }
-        return *this;
-    }
-    Bytes& text(const std::string& value) {
-        u32(static_cast<uint32_t>(value.size()));
-        text_ += value;
-        return *this;
-    }
-    const std::string& str() const { return text_; }
-
-  private:
-    std::string text_;
-};
 
 void registerFixtures() {
     registerClass("FixtureComponent", buildPersistent<FixtureComponent>);
@@ -88,25 +59,25 @@ TEST_F(StreamTest, DeviceAndInterfaceLayout) {
     device.addPropertyEntry(new Interface("irq", "IRQ", "12", 0));
 
     const std::string expected = Bytes()
-                                     .byte(3)
+                                     .u8(3)
                                      .u32(0)
                                      .text("FixtureDevice")
                                      .u32(0)
                                      .text("pad0")
-                                     .byte(1)
+                                     .u8(1)
                                      .text("Mouse")
                                      .text("PS/2")
-                                     .count(0)  // tests
-                                     .count(1)  // interfaces, by value
-                                     .byte(2)
+                                     .u64(0)  // tests
+                                     .u64(1)  // interfaces, by value
+                                     .u8(2)
                                      .u32(1)
                                      .u32(0)
                                      .text("usb1")
                                      .text("Port")
                                      .text("Hub")
                                      .u32(2)
-                                     .count(0)  // diagnoses
-                                     .str();
+                                     .u64(0)  // diagnoses
+                                     .data;
     const std::string bytes = writeRoot(&device);
     EXPECT_EQ(bytes, expected);
 
@@ -127,7 +98,7 @@ TEST_F(StreamTest, DeviceAndInterfaceLayout) {
 
 TEST_F(StreamTest, SearchDeviceWritesNothingOfItsOwn) {
     SearchDevice key("mouse0");
-    EXPECT_EQ(writeRoot(&key), Bytes().byte(3).u32(0).text("SearchDevice").u32(0).str());
+    EXPECT_EQ(writeRoot(&key), Bytes().u8(3).u32(0).text("SearchDevice").u32(0).data);
     auto restored = readBack<SearchDevice>(writeRoot(&key));
     ASSERT_NE(restored, nullptr);
     EXPECT_EQ(restored->name, "");
@@ -165,13 +136,13 @@ TEST_F(StreamTest, TestLayoutKeepsThePersistedFieldsInOrder) {
         stream.flush();
     }
     Bytes expected;
-    expected.text("pointerTest").byte(0).u32(1).u32(2).byte(1).u32(3).u32(4);
+    expected.text("pointerTest").u8(0).u32(1).u32(2).u8(1).u32(3).u32(4);
     expected.text("Cap").text("Desc").text("passed").u32(100).text("Op").u32(5);
     for (uint8_t flag : {1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0}) {
-        expected.byte(flag);
+        expected.u8(flag);
     }
     expected.u32(30).text("No window");
-    EXPECT_EQ(out.str(), expected.str());
+    EXPECT_EQ(out.str(), expected.data);
 
     std::istringstream in(out.str());
     iptstream stream(in);
@@ -224,24 +195,24 @@ TEST_F(StreamTest, ComponentWritesDevicesByPointerThenItsName) {
     component.componentName = "c";
     component.devices.insert(new FixtureDevice("d"));
     const std::string expected = Bytes()
-                                     .byte(3)
+                                     .u8(3)
                                      .u32(0)
                                      .text("FixtureComponent")
                                      .u32(0)
-                                     .count(1)
-                                     .byte(3)
+                                     .u64(1)
+                                     .u8(3)
                                      .u32(1)
                                      .text("FixtureDevice")
                                      .u32(0)
                                      .text("d")
-                                     .byte(0)
+                                     .u8(0)
                                      .text("Device")
                                      .text("Device")
-                                     .count(0)
-                                     .count(0)
-                                     .count(0)
+                                     .u64(0)
+                                     .u64(0)
+                                     .u64(0)
                                      .text("c")
-                                     .str();
+                                     .data;
     EXPECT_EQ(writeRoot(&component), expected);
 }
 
@@ -254,28 +225,28 @@ TEST_F(StreamTest, TwoDevicesWithATestEachTakeIndexNumbersZeroToFour) {
     }
     // A default test's fields after its name and its device reference.
     auto testFields = [](Bytes& bytes) {
-        bytes.u32(0).u32(0).byte(0).u32(0).u32(0).text("").text("").text("").u32(0).text("").u32(0);
+        bytes.u32(0).u32(0).u8(0).u32(0).u32(0).text("").text("").text("").u32(0).text("").u32(0);
         for (int flag = 0; flag < 12; ++flag) {
-            bytes.byte(0);
+            bytes.u8(0);
         }
         bytes.u32(0).text("");
     };
     Bytes expected;
-    expected.byte(3).u32(0).text("FixtureComponent").u32(0).count(2);
+    expected.u8(3).u32(0).text("FixtureComponent").u32(0).u64(2);
     const struct {
         const char* name;
         uint32_t deviceIndex;
     } devices[] = {{"mouse0", 1}, {"mouse1", 3}};
     for (const auto& device : devices) {
-        expected.byte(3).u32(device.deviceIndex).text("FixtureDevice").u32(0);
-        expected.text(device.name).byte(0).text("Device").text("Device").count(1);
-        expected.byte(3).u32(device.deviceIndex + 1).text("FixtureTest").u32(0);
-        expected.text("pointerTest").byte(1).u32(device.deviceIndex);  // back to its device
+        expected.u8(3).u32(device.deviceIndex).text("FixtureDevice").u32(0);
+        expected.text(device.name).u8(0).text("Device").text("Device").u64(1);
+        expected.u8(3).u32(device.deviceIndex + 1).text("FixtureTest").u32(0);
+        expected.text("pointerTest").u8(1).u32(device.deviceIndex);  // back to its device
         testFields(expected);
-        expected.count(0).count(0);
+        expected.u64(0).u64(0);
     }
     expected.text("");
-    EXPECT_EQ(writeRoot(&component), expected.str());
+    EXPECT_EQ(writeRoot(&component), expected.data);
 }
 
 TEST_F(StreamTest, ReadingKeepsTheFirstOfTwoDevicesWithOneName) {
@@ -299,17 +270,17 @@ TEST_F(StreamTest, ReadingKeepsTheFirstOfTwoDevicesWithOneName) {
 // test and diagnosis of a restored device is a real object.
 TEST_F(StreamTest, NullEntriesOfADevicesListsAreLeftOut) {
     Bytes bytes;
-    bytes.byte(3).u32(0).text("FixtureDevice").u32(0).text("pad0").byte(0).text("Mouse");
-    bytes.text("PS/2").count(3).byte(0);
-    bytes.byte(3).u32(1).text("FixtureTest").u32(0).text("pointerTest").byte(1).u32(0);
-    bytes.u32(0).u32(0).byte(0).u32(0).u32(0).text("").text("").text("").u32(0).text("").u32(0);
+    bytes.u8(3).u32(0).text("FixtureDevice").u32(0).text("pad0").u8(0).text("Mouse");
+    bytes.text("PS/2").u64(3).u8(0);
+    bytes.u8(3).u32(1).text("FixtureTest").u32(0).text("pointerTest").u8(1).u32(0);
+    bytes.u32(0).u32(0).u8(0).u32(0).u32(0).text("").text("").text("").u32(0).text("").u32(0);
     for (int flag = 0; flag < 12; ++flag) {
-        bytes.byte(0);
+        bytes.u8(0);
     }
     bytes.u32(0).text("");
-    bytes.byte(0).count(0).count(2).byte(0).byte(0);
+    bytes.u8(0).u64(0).u64(2).u8(0).u8(0);
 
-    auto restored = readBack<FixtureDevice>(bytes.str());
+    auto restored = readBack<FixtureDevice>(bytes.data);
     ASSERT_NE(restored, nullptr);
     ASSERT_EQ(restored->tests.size(), 1u);
     EXPECT_EQ(restored->tests[0]->device, restored.get());
@@ -330,7 +301,7 @@ TEST_F(StreamTest, ParameterAndParameterListLayouts) {
         empty.stream(stream, true, 0);
         stream.flush();
     }
-    EXPECT_EQ(out.str(), Bytes().text("count").text("Count").text("How many").count(0).str());
+    EXPECT_EQ(out.str(), Bytes().text("count").text("Count").text("How many").u64(0).data);
 
     std::istringstream in(out.str());
     iptstream stream(in);
