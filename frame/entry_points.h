@@ -21,6 +21,9 @@ DURIZER_EXPORT void FreeLastExecuteXMLCommandResult(void);
 DURIZER_EXPORT char* SetCallback(DurizerEventCallback callback);  // may be null
 DURIZER_EXPORT void FreeLastSetCallbackResult(void);
 DURIZER_EXPORT void SetDataRepositoryProvider(DurizerDataRepositoryProvider provider);
+// The string is libstdc++'s std::string of the toolchain that built the library: only a host
+// built with the same toolchain can pass one (on Windows: mingw-w64 g++, not MSVC). It is only
+// read.
 DURIZER_EXPORT void CreateTestComponentFailureLogFile(std::string& componentName);
 DURIZER_EXPORT void* MdaAlloc(uint64_t size);
 DURIZER_EXPORT void MdaFree(void* pointer);
