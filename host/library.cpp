@@ -1,16 +1,14 @@
 #include "host/library.h"
 
-#include <dlfcn.h>
-#include <unistd.h>
-
-#include <climits>
 #include <cstring>
+
+#include "host/system.h"
 
 namespace {
 
 template <class F>
 bool resolve(void* handle, const char* name, F& function, std::string& error) {
-    void* symbol = dlsym(handle, name);
+    void* symbol = findLibrarySymbol(handle, name);
     if (symbol == nullptr) {
         error = std::string("missing export ") + name;
         return false;
@@ -22,10 +20,8 @@ bool resolve(void* handle, const char* name, F& function, std::string& error) {
 }  // namespace
 
 bool DurizerLibrary::load(const std::string& path, std::string& error) {
-    handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    handle = loadSharedLibrary(path, error);
     if (handle == nullptr) {
-        const char* reason = dlerror();
-        error = reason != nullptr ? reason : "cannot load " + path;
         return false;
     }
     bool ok = resolve(handle, "Initialize", initialize, error) &&
@@ -55,12 +51,6 @@ int32_t DurizerLibrary::environmentAnswer(const char* name) const {
 }
 
 std::string defaultLibraryPath() {
-    char buffer[PATH_MAX];
-    const ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-    if (length <= 0) {
-        return "./libdurizer.so";
-    }
-    std::string program(buffer, static_cast<size_t>(length));
-    const size_t slash = program.rfind('/');
-    return program.substr(0, slash == std::string::npos ? 0 : slash + 1) + "libdurizer.so";
+    const std::string directory = programDirectory();
+    return (directory.empty() ? std::string("./") : directory) + kComponentLibraryName;
 }

@@ -1,7 +1,5 @@
 #include "host/session.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +9,7 @@
 #include <set>
 #include <string>
 
+#include "host/system.h"
 #include "xml/xml_object.h"
 
 namespace {
@@ -91,7 +90,7 @@ char* onEvent(const char* eventText) {
             printPromptLines(event);
             const int optionCount = static_cast<int>(event.childrenNamed("option").size());
             int choice = session.options->answer;
-            if (isatty(STDIN_FILENO) != 0 && !session.options->answerGiven) {
+            if (standardInputIsTerminal() && !session.options->answerGiven) {
                 choice = askOnTerminal(optionCount, choice);
             } else {
                 std::cerr << "answer: " << choice << "\n";
@@ -137,9 +136,9 @@ class Session {
 
     int run() {
         if (options.environment == "diagscd") {
-            setenv("KESTRIX_CD", "1", 1);
+            setEnvironmentVariable("KESTRIX_CD", "1");
         } else if (options.environment == "vorpel") {
-            setenv("VORPEL", "1", 1);
+            setEnvironmentVariable("VORPEL", "1");
         }
         if (options.languageGiven) {
             library.initializeTranslator(options.language.c_str());

@@ -3,4 +3,5 @@
 set(DURIZER_LINUX_ONLY_TESTS
     pointer/pointer_window_x11_test.cpp
     mouse/pointing_devices_test.cpp
+    support/pointer_display.cpp
 )

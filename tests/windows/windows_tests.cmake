@@ -7,3 +7,24 @@ add_test(NAME windows_dll_surface
         -DEXPORTS_MAP=${CMAKE_SOURCE_DIR}/frame/exports.map
         -P ${CMAKE_CURRENT_LIST_DIR}/dll_surface.cmake)
 set_tests_properties(windows_dll_surface PROPERTIES LABELS windows)
+
+# The second process of the file-lock tests.
+add_executable(durizer_lock_holder ${CMAKE_CURRENT_LIST_DIR}/lock_holder/lock_holder.cpp)
+add_dependencies(durizer_windows_tests durizer_lock_holder)
+target_compile_definitions(durizer_windows_tests PRIVATE
+    DURIZER_LOCK_HOLDER_PATH="$<TARGET_FILE:durizer_lock_holder>")
+
+# Debugger output as Wine shows it with its debugstr channel.
+add_test(NAME windows_debugger_output
+    COMMAND durizer_windows_tests --gtest_filter=DebugOutput.*)
+set_tests_properties(windows_debugger_output PROPERTIES
+    LABELS windows
+    ENVIRONMENT "WINEDEBUG=-all,+debugstr"
+    PASS_REGULAR_EXPRESSION "durizer direct debugger line.*durizer debugLog line 42")
+
+# The registry answer with the WinPE key present: the key is added to the prefix, the test
+# runs, the key is removed again. Nothing else may run meanwhile (it would see the key).
+add_test(NAME windows_winpe_key
+    COMMAND ${CMAKE_CURRENT_LIST_DIR}/with_winpe_key.sh ${CMAKE_CROSSCOMPILING_EMULATOR}
+        $<TARGET_FILE:durizer_windows_tests> --gtest_filter=Registry.*)
+set_tests_properties(windows_winpe_key PROPERTIES LABELS windows RUN_SERIAL TRUE)
