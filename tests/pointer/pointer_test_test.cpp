@@ -1,5 +1,6 @@
 // PointerTest: its values, its description, copying, and one try with the USB check and the
 // window (the window on a private Xvfb).
+#include <X11/keysym.h>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -313,6 +314,40 @@ INSTANTIATE_TEST_SUITE_P(
                    {{kLeftPane, kLeftButton}},
                    "mouse movement not detected: right button failure, errorCode=72002"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Escape ends the try at once with the failure of a time-out; other keys do nothing.
+TEST_F(PointerTestRun, EscapeEndsTheTryAsATimeOutWould) {
+    std::string outcome;
+    {
+        WindowSession session(1024, 768, [&] {
+            outcome = runOnce("<runTest/>");
+            return 0;
+        });
+        ASSERT_TRUE(session.ready());
+        PointerWindowDriver& driver = *session.driver;
+        const FoundPointerWindow& window = session.window;
+        auto mainShows = [&](const std::string& text) {
+            return driver.waitForText(window.main, window.width / 2 - driver.textWidth(text) / 2,
+                                      window.height / 2 + driver.fontHeight(), text);
+        };
+        driver.pressKey(XK_Return);
+        driver.pressKey(XK_a);
+        session.click(kLeftPane, kLeftButton);
+        // The press is handled after the keys, so once it shows, they have left the window open.
+        const PaneWindow& left = window.panes[kLeftPane];
+        ASSERT_TRUE(
+            driver.waitForText(left.window, 0, left.height - 3 * driver.fontHeight(), "1 of 2"));
+        // Still within the first second: at most one tick has passed.
+        ASSERT_TRUE(mainShows("Seconds left: 30"));
+        driver.pressKey(XK_Escape);
+        session.result();
+    }
+    EXPECT_EQ(outcome, "mouse movement not detected: left button failure, errorCode=72001");
+    EXPECT_TRUE(pointerWindowState().escaped);
+    EXPECT_EQ(pointerWindowState().leftPresses, 1);
+    // Closed before a second tick after Escape (one more if a tick slipped in before the key).
+    EXPECT_LE(pointerWindowState().ticks, 2);
+}
 
 // A dictionary may translate the failure texts; one whose format would take other arguments
 // than the one number is not used.
