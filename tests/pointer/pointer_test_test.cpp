@@ -318,6 +318,7 @@ INSTANTIATE_TEST_SUITE_P(
 // Escape ends the try at once with the failure of a time-out; other keys do nothing.
 TEST_F(PointerTestRun, EscapeEndsTheTryAsATimeOutWould) {
     std::string outcome;
+    int latestTick = -1;
     {
         WindowSession session(1024, 768, [&] {
             outcome = runOnce("<runTest/>");
@@ -328,7 +329,7 @@ TEST_F(PointerTestRun, EscapeEndsTheTryAsATimeOutWould) {
         const FoundPointerWindow& window = session.window;
         auto mainShows = [&](const std::string& text) {
             return driver.waitForText(window.main, window.width / 2 - driver.textWidth(text) / 2,
-                                      window.height / 2 + driver.fontHeight(), text);
+                                      window.height / 2 + driver.fontHeight(), text, 0);
         };
         driver.pressKey(XK_Return);
         driver.pressKey(XK_a);
@@ -337,16 +338,21 @@ TEST_F(PointerTestRun, EscapeEndsTheTryAsATimeOutWould) {
         const PaneWindow& left = window.panes[kLeftPane];
         ASSERT_TRUE(
             driver.waitForText(left.window, 0, left.height - 3 * driver.fontHeight(), "1 of 2"));
-        // Still within the first second: at most one tick has passed.
-        ASSERT_TRUE(mainShows("Seconds left: 30"));
+        // With 500 ms ticks, "Seconds left: n" is shown up to tick 61 - 2n.
+        for (int seconds = 30; seconds >= 0 && latestTick < 0; --seconds) {
+            if (mainShows("Seconds left: " + std::to_string(seconds))) {
+                latestTick = 61 - 2 * seconds;
+            }
+        }
         driver.pressKey(XK_Escape);
         session.result();
     }
     EXPECT_EQ(outcome, "mouse movement not detected: left button failure, errorCode=72001");
     EXPECT_TRUE(pointerWindowState().escaped);
     EXPECT_EQ(pointerWindowState().leftPresses, 1);
-    // Closed before a second tick after Escape (one more if a tick slipped in before the key).
-    EXPECT_LE(pointerWindowState().ticks, 2);
+    // Closed within a tick of the key; one more tick may fall between reading the line and it.
+    ASSERT_GE(latestTick, 0) << "no seconds left shown";
+    EXPECT_LE(pointerWindowState().ticks, latestTick + 1);
 }
 
 // A dictionary may translate the failure texts; one whose format would take other arguments

@@ -323,7 +323,7 @@ bool PointerWindowDriver::waitForText(Window window, int x, int top, const std::
     std::vector<bool> mask = glyphMask(text, width);
     auto deadline = std::chrono::steady_clock::now() +
                     std::chrono::milliseconds(static_cast<int>(timeoutSeconds * 1000));
-    while (connected() && std::chrono::steady_clock::now() < deadline) {
+    while (connected()) {
         std::vector<uint32_t> shown = pixels(window, x, top, width, fontHeight());
         bool same = !shown.empty() && shown.size() == mask.size();
         for (size_t i = 0; same && i < shown.size(); ++i) {
@@ -331,6 +331,9 @@ bool PointerWindowDriver::waitForText(Window window, int x, int top, const std::
         }
         if (same) {
             return true;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }

@@ -82,7 +82,8 @@ class PointerWindowDriver {
     int textWidth(const std::string& text) const;
     // Waits (up to timeoutSeconds) until the line of `window` whose top-left corner is (x, top)
     // shows exactly `text` in the default font, in any colour on white: every pixel of the
-    // text's box is coloured where the glyphs are and white elsewhere.
+    // text's box is coloured where the glyphs are and white elsewhere. A timeout of 0 looks
+    // once.
     bool waitForText(Window window, int x, int top, const std::string& text,
                      double timeoutSeconds = 10);
 
