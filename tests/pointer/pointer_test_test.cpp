@@ -326,24 +326,15 @@ TEST_F(PointerTestRun, EscapeEndsTheTryAsATimeOutWould) {
         });
         ASSERT_TRUE(session.ready());
         PointerWindowDriver& driver = *session.driver;
-        const FoundPointerWindow& window = session.window;
-        auto mainShows = [&](const std::string& text) {
-            return driver.waitForText(window.main, window.width / 2 - driver.textWidth(text) / 2,
-                                      window.height / 2 + driver.fontHeight(), text, 0);
-        };
         driver.pressKey(XK_Return);
         driver.pressKey(XK_a);
         session.click(kLeftPane, kLeftButton);
         // The press is handled after the keys, so once it shows, they have left the window open.
-        const PaneWindow& left = window.panes[kLeftPane];
-        ASSERT_TRUE(
-            driver.waitForText(left.window, 0, left.height - 3 * driver.fontHeight(), "1 of 2"));
+        ASSERT_TRUE(session.paneShows(kLeftPane, "1 of 2"));
         // With 500 ms ticks, "Seconds left: n" is shown up to tick 61 - 2n.
-        for (int seconds = 30; seconds >= 0 && latestTick < 0; --seconds) {
-            if (mainShows("Seconds left: " + std::to_string(seconds))) {
-                latestTick = 61 - 2 * seconds;
-            }
-        }
+        int seconds = session.secondsLeftShown();
+        ASSERT_GE(seconds, 0) << "no seconds left shown";
+        latestTick = 61 - 2 * seconds;
         driver.pressKey(XK_Escape);
         session.result();
     }
@@ -351,7 +342,6 @@ TEST_F(PointerTestRun, EscapeEndsTheTryAsATimeOutWould) {
     EXPECT_TRUE(pointerWindowState().escaped);
     EXPECT_EQ(pointerWindowState().leftPresses, 1);
     // Closed within a tick of the key; one more tick may fall between reading the line and it.
-    ASSERT_GE(latestTick, 0) << "no seconds left shown";
     EXPECT_LE(pointerWindowState().ticks, latestTick + 1);
 }
 

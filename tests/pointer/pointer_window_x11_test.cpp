@@ -25,22 +25,6 @@ class PointerWindowOnX : public ::testing::Test {
     void TearDown() override { pointer_window_testing::setTickMilliseconds(0); }
 };
 
-// Whether the window shows `text` on the status line under a pane's text, or under the main
-// text (centred).
-bool paneShows(WindowSession& session, int screenWidth, int pane, const std::string& text) {
-    PointerWindowDriver& driver = *session.driver;
-    const PaneWindow& window = session.window.panes[pane];
-    int top = window.height - (pointerPaneTextLines(screenWidth) - 1) * driver.fontHeight();
-    return driver.waitForText(window.window, 0, top, text);
-}
-
-bool mainShows(WindowSession& session, const std::string& text) {
-    PointerWindowDriver& driver = *session.driver;
-    const FoundPointerWindow& window = session.window;
-    return driver.waitForText(window.main, window.width / 2 - driver.textWidth(text) / 2,
-                              window.height / 2 + driver.fontHeight(), text);
-}
-
 TEST_F(PointerWindowOnX, TwoLeftPressesThenTwoRightPressesPass) {
     WindowSession session(800, 600);
     ASSERT_TRUE(session.ready());
@@ -92,17 +76,17 @@ TEST_F(PointerWindowOnX, PressesInTheWrongPaneCountNothing) {
 TEST_F(PointerWindowOnX, PanesShowThePressesCountedThenTheirPassedMark) {
     WindowSession session(800, 600);
     ASSERT_TRUE(session.ready());
-    EXPECT_TRUE(paneShows(session, 800, kLeftPane, "0 of 2"));
-    EXPECT_TRUE(paneShows(session, 800, kRightPane, "0 of 2"));
+    EXPECT_TRUE(session.paneShows(kLeftPane, "0 of 2"));
+    EXPECT_TRUE(session.paneShows(kRightPane, "0 of 2"));
     session.click(kRightPane, kRightButton);
-    EXPECT_TRUE(paneShows(session, 800, kRightPane, "1 of 2"));
+    EXPECT_TRUE(session.paneShows(kRightPane, "1 of 2"));
     session.click(kRightPane, kRightButton);
-    EXPECT_TRUE(paneShows(session, 800, kRightPane, "Passed"));
+    EXPECT_TRUE(session.paneShows(kRightPane, "Passed"));
     // Presses that count nothing change no line.
     session.click(kLeftPane, kRightButton);
     session.click(kLeftPane, kLeftButton);
-    EXPECT_TRUE(paneShows(session, 800, kLeftPane, "1 of 2"));
-    EXPECT_TRUE(paneShows(session, 800, kRightPane, "Passed"));
+    EXPECT_TRUE(session.paneShows(kLeftPane, "1 of 2"));
+    EXPECT_TRUE(session.paneShows(kRightPane, "Passed"));
     session.click(kLeftPane, kLeftButton);
     EXPECT_EQ(session.result(), 1);
 }
@@ -110,8 +94,10 @@ TEST_F(PointerWindowOnX, PanesShowThePressesCountedThenTheirPassedMark) {
 TEST_F(PointerWindowOnX, SecondsLeftCountDownUnderTheMainText) {
     WindowSession session(640, 480);
     ASSERT_TRUE(session.ready());
-    EXPECT_TRUE(mainShows(session, "Seconds left: 30"));
-    EXPECT_TRUE(mainShows(session, "Seconds left: 29"));  // two ticks of 500 ms later
+    int seconds = session.secondsLeftShown();
+    ASSERT_GE(seconds, 29) << "the window opened 30.5 s before it closes";
+    // A whole second, two ticks of 500 ms, later.
+    EXPECT_TRUE(session.mainShows("Seconds left: " + std::to_string(seconds - 1)));
     session.click(kLeftPane, kLeftButton, 2);
     session.click(kRightPane, kRightButton, 2);
     EXPECT_EQ(session.result(), 1);
@@ -282,8 +268,8 @@ TEST_F(PointerWindowOnX, Screenshot) {
     // One press counted on the left, a passed pane on the right, and the seconds left.
     session.click(kLeftPane, kLeftButton);
     session.click(kRightPane, kRightButton, 2);
-    ASSERT_TRUE(paneShows(session, 800, kLeftPane, "1 of 2"));
-    ASSERT_TRUE(paneShows(session, 800, kRightPane, "Passed"));
+    ASSERT_TRUE(session.paneShows(kLeftPane, "1 of 2"));
+    ASSERT_TRUE(session.paneShows(kRightPane, "Passed"));
     std::string command = "xwd -root -silent -display " + session.server.displayName() +
                           " | convert xwd:- png:'" + target + "'";
     EXPECT_EQ(std::system(command.c_str()), 0);
