@@ -28,3 +28,10 @@ add_test(NAME windows_winpe_key
     COMMAND ${CMAKE_CURRENT_LIST_DIR}/with_winpe_key.sh ${CMAKE_CROSSCOMPILING_EMULATOR}
         $<TARGET_FILE:durizer_windows_tests> --gtest_filter=Registry.*)
 set_tests_properties(windows_winpe_key PROPERTIES LABELS windows RUN_SERIAL TRUE)
+
+# The USB walk with the prefix answering version 5.2 (winxp64) instead of Wine's default 6.1;
+# the prefix is set back afterwards. Nothing else may run meanwhile (it would see 5.2).
+add_test(NAME windows_usb_walk_winxp64
+    COMMAND ${CMAKE_CURRENT_LIST_DIR}/with_wine_version.sh ${CMAKE_CROSSCOMPILING_EMULATOR}
+        $<TARGET_FILE:durizer_windows_tests> --gtest_filter=UsbWalkUnderWine.*)
+set_tests_properties(windows_usb_walk_winxp64 PROPERTIES LABELS windows RUN_SERIAL TRUE)
