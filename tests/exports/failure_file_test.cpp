@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "host/system.h"
 #include "library_host.h"
 #include "xml/xml_object.h"
 
@@ -20,9 +21,9 @@ void setEnvironment(bool factory, bool bootCd) {
         writeFile("diagconfig.xml", "<diagconfig><factory/></diagconfig>");
     }
     if (bootCd) {
-        setenv("KESTRIX_CD", "1", 1);
+        setEnvironmentVariable("KESTRIX_CD", "1");
     } else {
-        unsetenv("KESTRIX_CD");
+        setEnvironmentVariable("KESTRIX_CD", nullptr);
     }
 }
 

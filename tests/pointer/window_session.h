@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "host/system.h"
 #include "mouse/pointer_window.h"
 #include "support/pointer_display.h"
 
@@ -24,9 +25,9 @@ class EnvironmentVariable {
     }
     ~EnvironmentVariable() {
         if (had) {
-            setenv(name, previous.c_str(), 1);
+            setEnvironmentVariable(name, previous.c_str());
         } else {
-            unsetenv(name);
+            setEnvironmentVariable(name, nullptr);
         }
     }
     EnvironmentVariable(const EnvironmentVariable&) = delete;
