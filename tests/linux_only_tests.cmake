@@ -22,21 +22,6 @@ list(APPEND DURIZER_LINUX_ONLY_TESTS
     e2e/run_of_unknown_device_or_test_test.cpp
     e2e/state_file_e2e_test.cpp
     e2e/usb_check_test.cpp
-    exports/class_registrations_test.cpp
-    exports/dispatch_test.cpp
-    exports/entry_point_signatures_test.cpp
-    exports/error_map_texts_test.cpp
-    exports/failure_file_test.cpp
-    exports/foreign_failure_test.cpp
-    exports/library_host.cpp
-    exports/state_file_duplicates_test.cpp
-    exports/state_file_test.cpp
-    exports/surface_test.cpp
-    exports/translation_test.cpp
-    host/error_map_fallback_test.cpp
-    host/mousediag_test.cpp
-    host/run_host.cpp
-    host/xml_tool_test.cpp
     reentry/export_reentry_test.cpp
 )
 
@@ -48,7 +33,11 @@ set(DURIZER_LINUX_ONLY_CASES
     "durizer_mouse_tests:^MouseStream\\.StateFileKeepsIdentifiedDevices$"
     "durizer_pointer_tests:^UsbMouseScan\\.AttributesThatAreNoFilesAreUnreadable$"
     "durizer_pointer_tests:^Trees/UsbFixtureTree\\."
+    "durizer_host_tests:^Mousediag\\.(QuestionsAreShownAndAnswered|RunOnlineHintsAtTheEnvironmentSwitch)$"
+    "durizer_host_tests:^ErrorMapFallback\\.FailedRunTakesTheCodeOfTheClassAndTestOrTheirFallbacks$"
     "durizer_reentry_tests:^MouseReentry\\.IdFromACallbackOfAMouseCommand$"
+    # Reads the ELF dynamic symbol table with nm; windows_dll_surface checks the DLL's exports.
+    "durizer_exports_tests:^Exports\\.DynamicSymbolTableHoldsExactlyTheCInterface$"
     # The C runtime of Windows cannot hold a variable with an empty value: setting one removes it.
     "durizer_base_tests:^RunEnvironmentTest\\.VariablesCountWhenDefinedWhateverTheirValue$"
 )

@@ -14,7 +14,12 @@
 
 namespace {
 
+// A text file: its line end is the platform's.
+#ifdef _WIN32
+const char* const kFailureText = "<diagVersion>9.3.0.4614A (x86_64)</diagVersion>\r\n";
+#else
 const char* const kFailureText = "<diagVersion>9.3.0.4614A (x86_64)</diagVersion>\n";
+#endif
 
 void setEnvironment(bool factory, bool bootCd) {
     if (factory) {
