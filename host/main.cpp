@@ -7,9 +7,11 @@
 #include "host/library.h"
 #include "host/options.h"
 #include "host/session.h"
+#include "host/system.h"
 #include "host/xml_tool.h"
 
 int main(int argc, char** argv) {
+    useBinaryStandardStreams();
     const std::vector<std::string> args(argv + 1, argv + argc);
     HostOptions options;
     std::string error;

@@ -8,6 +8,10 @@
 // Sets an environment variable of this process, or removes it when `value` is null.
 void setEnvironmentVariable(const char* name, const char* value);
 
+// Standard output and error pass bytes unchanged (no line-end translation), so replies come out
+// the same on every platform.
+void useBinaryStandardStreams();
+
 // Whether standard input is an interactive terminal.
 bool standardInputIsTerminal();
 

@@ -1,7 +1,43 @@
-# Test sources of the Linux backends, left out of the Windows build: the X11 pointer window and
-# the sysfs trees of tests/fixtures. Paths are relative to tests/.
+# Test sources of the Linux backends, left out of the Windows build: the X11 pointer window,
+# the sysfs trees of tests/fixtures, sched affinity and POSIX locks (tests/windows has the Win32
+# counterparts). Paths are relative to tests/.
 set(DURIZER_LINUX_ONLY_TESTS
+    base/cpu_placement_test.cpp
+    base/platform_test.cpp
+    pointer/pointer_test_test.cpp
     pointer/pointer_window_x11_test.cpp
     mouse/pointing_devices_test.cpp
     support/pointer_display.cpp
+)
+
+# Programs whose cases each need a fresh child process (fork on Linux); their Windows port is
+# still to come.
+list(APPEND DURIZER_LINUX_ONLY_TESTS
+    e2e/catalog_flag_test.cpp
+    e2e/e2e_display.cpp
+    e2e/e2e_host.cpp
+    e2e/mousediag_e2e_test.cpp
+    e2e/mousediag_id_test.cpp
+    e2e/pointer_run_test.cpp
+    e2e/run_of_unknown_device_or_test_test.cpp
+    e2e/state_file_e2e_test.cpp
+    e2e/usb_check_test.cpp
+    reentry/export_reentry_test.cpp
+)
+
+# Cases of portable programs that read the sysfs fixture trees through the Linux backends, by
+# program: disabled (and labelled linux-only) in the Windows build's ctest.
+set(DURIZER_LINUX_ONLY_CASES
+    "durizer_mouse_tests:^WmiClass\\.(NamespaceAndQueryIgnoreCase|PropertiesOfPs2Mouse|ManufacturerOfUsbMiceAndMissingRate|TwoConnectionsOneAfterTheOther)$"
+    "durizer_mouse_tests:^MouseComponent\\.(IdentifiesTheDevicesOfEachTree|SecondIdNumbersFromZeroAgain|IdReplyOfPs2Mouse|OffLineEveryDeviceOffersThePointerTest|DebugDumpOfEachDevice|TextsComeFromSdlThenDurizer)$"
+    "durizer_mouse_tests:^MouseStream\\.StateFileKeepsIdentifiedDevices$"
+    "durizer_pointer_tests:^UsbMouseScan\\.AttributesThatAreNoFilesAreUnreadable$"
+    "durizer_pointer_tests:^Trees/UsbFixtureTree\\."
+    "durizer_host_tests:^Mousediag\\.(QuestionsAreShownAndAnswered|RunOnlineHintsAtTheEnvironmentSwitch)$"
+    "durizer_host_tests:^ErrorMapFallback\\.FailedRunTakesTheCodeOfTheClassAndTestOrTheirFallbacks$"
+    "durizer_reentry_tests:^MouseReentry\\.IdFromACallbackOfAMouseCommand$"
+    # Reads the ELF dynamic symbol table with nm; windows_dll_surface checks the DLL's exports.
+    "durizer_exports_tests:^Exports\\.DynamicSymbolTableHoldsExactlyTheCInterface$"
+    # The C runtime of Windows cannot hold a variable with an empty value: setting one removes it.
+    "durizer_base_tests:^RunEnvironmentTest\\.VariablesCountWhenDefinedWhateverTheirValue$"
 )

@@ -14,6 +14,8 @@ void setEnvironmentVariable(const char* name, const char* value) {
     }
 }
 
+void useBinaryStandardStreams() {}
+
 bool standardInputIsTerminal() {
     return isatty(STDIN_FILENO) != 0;
 }

@@ -1,5 +1,6 @@
 #include "host/system.h"
 
+#include <fcntl.h>
 #include <io.h>
 #include <windows.h>
 
@@ -9,6 +10,13 @@
 void setEnvironmentVariable(const char* name, const char* value) {
     // An empty value removes the variable from the C runtime's table and from the process's.
     _putenv_s(name, value != nullptr ? value : "");
+}
+
+void useBinaryStandardStreams() {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
 }
 
 bool standardInputIsTerminal() {

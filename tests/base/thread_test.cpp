@@ -10,18 +10,19 @@
 
 #include "frame/debug_log.h"
 #include "model/thread.h"
+#include "platform/atomic_wait.h"
 #include "text/format_text.h"
 
 namespace {
 
 // A one-shot signal between two threads, waited for without any time limit.
 struct Signal {
-    std::atomic<bool> raised{false};
+    std::atomic<int> raised{0};
     void raise() {
-        raised = true;
-        raised.notify_all();
+        raised = 1;
+        wakeAllWaiters(raised);
     }
-    void await() { raised.wait(false); }
+    void await() { waitWhileEqual(raised, 0); }
 };
 
 // A manager that records what the thread reports when its body has returned.

@@ -11,6 +11,7 @@
 #include "component/mda_error.h"
 #include "component/test_component.h"
 #include "frame/run_environment.h"
+#include "host/system.h"
 #include "support/base_work_dir.h"
 #include "time_form.h"
 #include "xml/xml_object.h"
@@ -224,7 +225,7 @@ TEST_F(DispatcherTest, DeviceActionReachesTheNamedDeviceOnly) {
 TEST_F(DispatcherTest, FailedRunsAndErrorsWriteTheFailureFile) {
     ScopedWorkDir dir;
     dir.write("diagconfig.xml", "<diag><factory/></diag>");
-    setenv("KESTRIX_CD", "1", 1);
+    setEnvironmentVariable("KESTRIX_CD", "1");
     resetRunEnvironmentForTesting();
     struct Case {
         const char* command;
@@ -245,7 +246,7 @@ TEST_F(DispatcherTest, FailedRunsAndErrorsWriteTheFailureFile) {
         const std::string name = XmlObject(c.command).getAttribute("component", "");
         EXPECT_EQ(std::filesystem::exists(dir.path() / (name + ".failure.version")), c.written);
     }
-    unsetenv("KESTRIX_CD");
+    setEnvironmentVariable("KESTRIX_CD", nullptr);
     resetRunEnvironmentForTesting();
 }
 

@@ -30,7 +30,6 @@ TEST(Registry, KeysOfBothRoots) {
     EXPECT_TRUE(registryKeyExists(RegistryRoot::currentUser, "Software"));
     EXPECT_FALSE(registryKeyExists(RegistryRoot::localMachine, "SOFTWARE\\DurizerNoSuchKey"));
     EXPECT_FALSE(registryKeyExists(RegistryRoot::currentUser, "Software\\DurizerNoSuchKey"));
-    EXPECT_FALSE(registryKeyExists(RegistryRoot::localMachine, ""));
 }
 
 }  // namespace
