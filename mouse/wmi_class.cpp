@@ -2,70 +2,30 @@
 
 #include <utility>
 
-#include "platform/pointing_devices.h"
 #include "xml/xml_object.h"
 
-namespace {
-
-const char* const kDefaultNamespace = "\\\\.\\root\\cimv2";
-const char* const kPointingDeviceQuery = "select * from Win32_PointingDevice";
-
-// The pointing devices of the machine as objects of the class of pointing devices.
-std::vector<WmiObject> pointingDeviceObjects() {
-    std::vector<WmiObject> objects;
-    const std::string systemName = dvmHostName();
-    for (PointingDeviceRecord& record : dvmListPointingDevices()) {
-        WmiObject object;
-        auto& p = object.properties;
-        p.emplace_back("DeviceID", record.deviceId);
-        p.emplace_back("Description", record.name);
-        p.emplace_back("Caption", record.name);
-        if (record.manufacturer) {
-            p.emplace_back("Manufacturer", std::move(*record.manufacturer));
-        }
-        if (record.driver) {
-            p.emplace_back("InfSection", std::move(*record.driver));
-        }
-        p.emplace_back("Name", record.name);
-        p.emplace_back("Status", std::string("OK"));
-        if (!systemName.empty()) {
-            p.emplace_back("SystemName", systemName);
-        }
-        p.emplace_back("HardwareType", record.name);
-        if (record.sampleRate) {
-            p.emplace_back("SampleRate", *record.sampleRate);
-        }
-        if (record.resolution) {
-            p.emplace_back("Resolution", *record.resolution);
-        }
-        p.emplace_back("PointingType", record.pointingType);
-        // Handedness: not recorded by the system, so never present.
-        p.emplace_back("NumberOfButtons", record.numberOfButtons);
-        p.emplace_back("DeviceInterface", record.deviceInterface);
-        objects.push_back(std::move(object));
-    }
-    return objects;
-}
-
-}  // namespace
-
 WmiClass::WmiClass(const std::string& namespaceText)
-    : services(compareNoCase(namespaceText, kDefaultNamespace) == 0) {}
+    : WmiClass(dvmConnectManagement(namespaceText)) {}
 
+WmiClass::WmiClass(std::unique_ptr<ManagementConnection> connection)
+    : services(std::move(connection)) {}
+
+// Members go in reverse order: the connection last, after the objects read through it.
 WmiClass::~WmiClass() = default;
 
 uint32_t WmiClass::query(const std::string& wqlText) {
     if (!services) {
         return 1;
     }
-    if (compareNoCase(wqlText, kPointingDeviceQuery) != 0) {
-        return WBEM_E_FAILED;
-    }
-    enumerator = pointingDeviceObjects();
+    enumerator.clear();
     position = 0;
     current = nullptr;
-    queried = true;
-    return 0;
+    const uint32_t status = services->query(wqlText, enumerator);
+    queried = status == 0;
+    if (!queried) {
+        enumerator.clear();
+    }
+    return status;
 }
 
 uint32_t WmiClass::next() {
@@ -77,7 +37,7 @@ uint32_t WmiClass::next() {
     return 1;
 }
 
-const std::variant<std::string, uint32_t>* WmiClass::find(const std::string& propertyName) const {
+const ManagementValue* WmiClass::find(const std::string& propertyName) const {
     if (current == nullptr) {
         return nullptr;
     }

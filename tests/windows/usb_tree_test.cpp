@@ -5,12 +5,14 @@
 #include <windows.h>
 #include <usbioctl.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -247,8 +249,9 @@ TEST(UsbIoControlTree, ABrokenHubStopsOnlyTheHubItHangsOn) {
     EXPECT_EQ(result.counters.opened, result.counters.closed);
 }
 
+// A short answer: the driver filled everything but says it wrote at most `length` bytes.
 Fault claims(uint32_t length) {
-    return [length](uint8_t*, uint32_t, uint32_t) { return length; };
+    return [length](uint8_t*, uint32_t written, uint32_t) { return std::min(length, written); };
 }
 Fault claimsMoreThanTheBuffer() {
     return [](uint8_t*, uint32_t, uint32_t outSize) { return outSize + 1; };
@@ -264,6 +267,10 @@ struct AnswerCase {
 // Each answer is read no further than the driver says it wrote and the buffer reaches. The
 // fakes still fill the whole answer behind a short claim, so reading past it would count the
 // mouse.
+void PrintTo(const AnswerCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class UsbDriverAnswer : public ::testing::TestWithParam<AnswerCase> {};
 
 TEST_P(UsbDriverAnswer, IsReadOnlyAsFarAsItGoes) {
@@ -314,6 +321,10 @@ struct GateCase {
     bool readable;
     bool walks;
 };
+
+void PrintTo(const GateCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 // The gate reads the version record: NT 5 and later walk, anything else answers "no USB
 // mouse" without opening a device.
