@@ -52,7 +52,7 @@ const ManagementValue* WmiClass::find(const std::string& propertyName) const {
 uint32_t WmiClass::getText(const std::string& propertyName, std::string& text) {
     const auto* value = find(propertyName);
     if (value == nullptr) {
-        return WBEM_E_FAILED;
+        return kManagementFailed;
     }
     if (const auto* number = std::get_if<uint32_t>(value)) {
         text = std::to_string(*number);
@@ -65,11 +65,11 @@ uint32_t WmiClass::getText(const std::string& propertyName, std::string& text) {
 uint32_t WmiClass::getNumber(const std::string& propertyName, uint32_t& number) {
     const auto* value = find(propertyName);
     if (value == nullptr) {
-        return WBEM_E_FAILED;
+        return kManagementFailed;
     }
     const auto* found = std::get_if<uint32_t>(value);
     if (found == nullptr) {
-        return WBEM_E_FAILED;  // a text has no number to give
+        return kManagementFailed;  // a text has no number to give
     }
     number = *found;
     return 0;

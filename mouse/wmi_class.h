@@ -9,9 +9,6 @@
 
 using WmiObject = ManagementObject;
 
-// Status of a property read that found no value.
-inline constexpr uint32_t WBEM_E_FAILED = kManagementFailed;
-
 // A connection to one management namespace, one query and a walk over its result objects.
 // Calling order: constructor, query once, then next until it returns 0, reading properties
 // after each next that returned 1. Create and destroy it on the same thread.
@@ -29,7 +26,7 @@ class WmiClass {
     uint32_t query(const std::string& wqlText);
     // Makes the next result object current; the number of objects obtained (0 at the end).
     uint32_t next();
-    // 0 on success; WBEM_E_FAILED (leaving the variable unchanged) for a missing or null
+    // 0 on success; kManagementFailed (leaving the variable unchanged) for a missing or null
     // property, and for a text read as a number. A number read as text gives its decimal form.
     uint32_t getText(const std::string& propertyName, std::string& text);
     uint32_t getNumber(const std::string& propertyName, uint32_t& number);

@@ -1,7 +1,7 @@
 #include "platform/management_objects.h"
 
-#include <windows.h>
 #include <wbemidl.h>
+#include <windows.h>
 
 #include <cstdlib>
 #include <cwchar>
@@ -76,9 +76,9 @@ class WbemConnection : public ManagementConnection {
             return;
         }
         comInitialised = true;
-        status = CoInitializeSecurity(nullptr, -1, nullptr, nullptr, RPC_C_AUTHN_LEVEL_PKT_PRIVACY,
-                                      RPC_C_IMP_LEVEL_IMPERSONATE, nullptr, EOAC_SECURE_REFS,
-                                      nullptr);
+        status =
+            CoInitializeSecurity(nullptr, -1, nullptr, nullptr, RPC_C_AUTHN_LEVEL_PKT_PRIVACY,
+                                 RPC_C_IMP_LEVEL_IMPERSONATE, nullptr, EOAC_SECURE_REFS, nullptr);
         if (FAILED(status) && status != RPC_E_TOO_LATE) {
             debugLog("WMI: COM security refused (0x%lx)\n", status);
             return;
@@ -94,8 +94,8 @@ class WbemConnection : public ManagementConnection {
             return;
         }
         OwnedBstr name(space->c_str());
-        status = locator->ConnectServer(name.get(), nullptr, nullptr, nullptr, 0, nullptr,
-                                        nullptr, services.put());
+        status = locator->ConnectServer(name.get(), nullptr, nullptr, nullptr, 0, nullptr, nullptr,
+                                        services.put());
         if (FAILED(status)) {
             debugLog("WMI: cannot connect to %s (0x%lx)\n", namespaceText.c_str(), status);
             services.reset();
@@ -120,8 +120,8 @@ class WbemConnection : public ManagementConnection {
         OwnedBstr language(L"WQL");
         OwnedBstr text(wql->c_str());
         ComReference<IEnumWbemClassObject> enumerator;
-        const HRESULT status = services->ExecQuery(language.get(), text.get(), 0, nullptr,
-                                                   enumerator.put());
+        const HRESULT status =
+            services->ExecQuery(language.get(), text.get(), 0, nullptr, enumerator.put());
         if (FAILED(status)) {
             return static_cast<uint32_t>(status);
         }

@@ -3,8 +3,8 @@
 #include <windows.h>
 // The host controller interface class is defined here, once for the library.
 #include <initguid.h>
-#include <usbiodef.h>
 #include <setupapi.h>
+#include <usbiodef.h>
 
 #include <cstring>
 #include <vector>
@@ -32,8 +32,8 @@ class SetupApi {
     SetupApi& operator=(const SetupApi&) = delete;
 
     bool complete() const {
-        return getClassDevs != nullptr && enumInterfaces != nullptr &&
-               interfaceDetail != nullptr && destroyList != nullptr;
+        return getClassDevs != nullptr && enumInterfaces != nullptr && interfaceDetail != nullptr &&
+               destroyList != nullptr;
     }
 
     decltype(&SetupDiGetClassDevsA) getClassDevs = nullptr;
@@ -47,8 +47,8 @@ class SetupApi {
     template <typename Function>
     void find(Function& function, const char* name) {
         // Through the generic function type, which any function pointer converts from.
-        function = reinterpret_cast<Function>(
-            reinterpret_cast<void (*)()>(GetProcAddress(library, name)));
+        function =
+            reinterpret_cast<Function>(reinterpret_cast<void (*)()>(GetProcAddress(library, name)));
     }
 };
 
@@ -117,8 +117,8 @@ class SystemUsbDeviceIo : public UsbDeviceIo {
             return false;
         }
         DWORD written = 0;
-        const BOOL done = DeviceIoControl(device, code, const_cast<void*>(in), inSize, out,
-                                          outSize, &written, nullptr);
+        const BOOL done = DeviceIoControl(device, code, const_cast<void*>(in), inSize, out, outSize,
+                                          &written, nullptr);
         returned = written;
         return done != 0;
     }

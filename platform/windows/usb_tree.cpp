@@ -1,7 +1,7 @@
 #include "platform/usb_tree.h"
 
-#include <windows.h>
 #include <usbioctl.h>
+#include <windows.h>
 
 #include <cstddef>
 #include <cstring>
@@ -72,8 +72,7 @@ class IoControlUsbTree : public UsbTree {
 
     std::string rootHubName(int controller) override {
         return variableName(controller, IOCTL_USB_GET_ROOT_HUB_NAME, 0, kRootHubNameSize,
-                            offsetof(USB_ROOT_HUB_NAME, ActualLength), kRootHubNameOffset,
-                            false);
+                            offsetof(USB_ROOT_HUB_NAME, ActualLength), kRootHubNameOffset, false);
     }
 
     int openHub(const std::string& path) override { return io->openHub(path); }

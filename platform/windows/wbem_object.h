@@ -1,7 +1,7 @@
 #pragma once
 
-#include <windows.h>
 #include <wbemidl.h>
+#include <windows.h>
 
 #include <optional>
 

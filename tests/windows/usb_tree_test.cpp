@@ -2,8 +2,8 @@
 // (complete, short and overlong ones), the version gate, and Wine's real answer.
 #include <gtest/gtest.h>
 
-#include <windows.h>
 #include <usbioctl.h>
+#include <windows.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -289,8 +289,8 @@ INSTANTIATE_TEST_SUITE_P(
         AnswerCase{"port_count_missing", IOCTL_USB_GET_NODE_INFORMATION, claims(6), 0},
         AnswerCase{"node_information_overlong", IOCTL_USB_GET_NODE_INFORMATION,
                    claimsMoreThanTheBuffer(), 0},
-        AnswerCase{"connection_status_cut", IOCTL_USB_GET_NODE_CONNECTION_INFORMATION,
-                   claims(34), 0},
+        AnswerCase{"connection_status_cut", IOCTL_USB_GET_NODE_CONNECTION_INFORMATION, claims(34),
+                   0},
         AnswerCase{"connection_overlong", IOCTL_USB_GET_NODE_CONNECTION_INFORMATION,
                    claimsMoreThanTheBuffer(), 0},
         // 12 bytes of request, then the first interface up to its protocol byte or one short.
@@ -303,8 +303,8 @@ INSTANTIATE_TEST_SUITE_P(
         AnswerCase{"descriptor_overlong", IOCTL_USB_GET_DESCRIPTOR_FROM_NODE_CONNECTION,
                    claimsMoreThanTheBuffer(), 0},
         // Root hub names: an overlong answer, and a length no driver gives.
-        AnswerCase{"root_hub_name_overlong", IOCTL_USB_GET_ROOT_HUB_NAME,
-                   claimsMoreThanTheBuffer(), 0},
+        AnswerCase{"root_hub_name_overlong", IOCTL_USB_GET_ROOT_HUB_NAME, claimsMoreThanTheBuffer(),
+                   0},
         AnswerCase{"root_hub_name_length_absurd", IOCTL_USB_GET_ROOT_HUB_NAME,
                    [](uint8_t* out, uint32_t written, uint32_t) {
                        const ULONG absurd = 0x7fffffff;

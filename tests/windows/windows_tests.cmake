@@ -35,3 +35,9 @@ add_test(NAME windows_usb_walk_winxp64
     COMMAND ${CMAKE_CURRENT_LIST_DIR}/with_wine_version.sh ${CMAKE_CROSSCOMPILING_EMULATOR}
         $<TARGET_FILE:durizer_windows_tests> --gtest_filter=UsbWalkUnderWine.*)
 set_tests_properties(windows_usb_walk_winxp64 PROPERTIES LABELS windows RUN_SERIAL TRUE)
+
+# Discovery end to end through mousediag.exe and the DLL: Wine has no pointing devices.
+add_test(NAME windows_mousediag_id
+    COMMAND ${CMAKE_CURRENT_LIST_DIR}/mousediag_id.sh ${CMAKE_CROSSCOMPILING_EMULATOR}
+        $<TARGET_FILE:mousediag>)
+set_tests_properties(windows_mousediag_id PROPERTIES LABELS windows)
