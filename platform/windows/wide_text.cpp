@@ -22,3 +22,19 @@ std::string utf8FromUtf16(const wchar_t* text, size_t length) {
     WideCharToMultiByte(CP_UTF8, 0, text, units, converted.data(), bytes, nullptr, nullptr);
     return converted;
 }
+
+std::wstring utf16FromUtf8(const std::string& text) {
+    if (text.empty() || text.size() > INT_MAX) {
+        return {};
+    }
+    const int bytes = static_cast<int>(text.size());
+    const int units =
+        MultiByteToWideChar(CP_UTF8, 0, text.data(), bytes, nullptr, 0);
+    if (units <= 0) {
+        return {};
+    }
+    std::wstring converted(static_cast<size_t>(units), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), bytes, converted.data(),
+                        units);
+    return converted;
+}
