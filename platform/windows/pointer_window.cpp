@@ -18,9 +18,9 @@ COLORREF colourOf(uint32_t rgb) {
 // The module that holds this code and its bitmaps: durizer.dll in the product.
 HINSTANCE ownModule() {
     HMODULE module = nullptr;
-    GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
-                           GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                       reinterpret_cast<LPCSTR>(&ownModule), &module);
+    GetModuleHandleExA(
+        GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+        reinterpret_cast<LPCSTR>(&ownModule), &module);
     return module;
 }
 
@@ -63,13 +63,13 @@ class Win32PointerWindow {
     bool run(std::string& failure) {
         registerClasses();
         screenWidth = GetSystemMetrics(SM_CXSCREEN);
-        HWND main = CreateWindowExA(0, setup.mainClass.c_str(), setup.mainClass.c_str(),
-                                    WS_POPUP | WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT,
-                                    screenWidth, GetSystemMetrics(SM_CYSCREEN), nullptr, nullptr,
-                                    module, this);
+        HWND main =
+            CreateWindowExA(0, setup.mainClass.c_str(), setup.mainClass.c_str(),
+                            WS_POPUP | WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT, screenWidth,
+                            GetSystemMetrics(SM_CYSCREEN), nullptr, nullptr, module, this);
         if (main == nullptr) {
-            failure = "the window could not be created (error " +
-                      std::to_string(GetLastError()) + ")";
+            failure =
+                "the window could not be created (error " + std::to_string(GetLastError()) + ")";
             debugLog("Pointer window: %s\n", failure.c_str());
             return false;
         }
@@ -132,8 +132,7 @@ class Win32PointerWindow {
         return reinterpret_cast<Win32PointerWindow*>(GetWindowLongPtrA(window, GWLP_USERDATA));
     }
 
-    static LRESULT CALLBACK mainProcedure(HWND window, UINT message, WPARAM wParam,
-                                          LPARAM lParam) {
+    static LRESULT CALLBACK mainProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         Win32PointerWindow* self = of(window, message, lParam);
         if (self != nullptr && self->handleMain(window, message, wParam, lParam)) {
             return 0;
@@ -144,8 +143,7 @@ class Win32PointerWindow {
         return DefWindowProcA(window, message, wParam, lParam);
     }
 
-    static LRESULT CALLBACK paneProcedure(HWND window, UINT message, WPARAM wParam,
-                                          LPARAM lParam) {
+    static LRESULT CALLBACK paneProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         Win32PointerWindow* self = of(window, message, lParam);
         if (self != nullptr && self->handlePane(window, message)) {
             return 0;

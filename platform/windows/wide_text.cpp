@@ -28,13 +28,11 @@ std::wstring utf16FromUtf8(const std::string& text) {
         return {};
     }
     const int bytes = static_cast<int>(text.size());
-    const int units =
-        MultiByteToWideChar(CP_UTF8, 0, text.data(), bytes, nullptr, 0);
+    const int units = MultiByteToWideChar(CP_UTF8, 0, text.data(), bytes, nullptr, 0);
     if (units <= 0) {
         return {};
     }
     std::wstring converted(static_cast<size_t>(units), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), bytes, converted.data(),
-                        units);
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), bytes, converted.data(), units);
     return converted;
 }

@@ -41,3 +41,9 @@ add_test(NAME windows_mousediag_id
     COMMAND ${CMAKE_CURRENT_LIST_DIR}/mousediag_id.sh ${CMAKE_CROSSCOMPILING_EMULATOR}
         $<TARGET_FILE:mousediag>)
 set_tests_properties(windows_mousediag_id PROPERTIES LABELS windows)
+
+# The pointer window's program for the Wine and Xvfb window tests that scripts/test-windows
+# runs after ctest (tests/windows/pointer_window_wine.sh); it carries the DLL's bitmaps.
+add_executable(durizer_pointer_probe ${CMAKE_CURRENT_LIST_DIR}/pointer_probe/pointer_probe.cpp
+    ${CMAKE_SOURCE_DIR}/platform/windows/bitmaps.rc)
+target_link_libraries(durizer_pointer_probe PRIVATE durizer_core)
