@@ -2,10 +2,24 @@
 
 #include <utility>
 
+#include <cstdlib>
+
+#include "mouse/recorded_wmi_answer.h"
 #include "xml/xml_object.h"
 
-WmiClass::WmiClass(const std::string& namespaceText)
-    : WmiClass(dvmConnectManagement(namespaceText)) {}
+namespace {
+
+std::unique_ptr<ManagementConnection> connect(const std::string& namespaceText) {
+    const char* answer = std::getenv(kWmiAnswerVariable);
+    if (answer != nullptr && *answer != '\0') {
+        return recordedWmiAnswer(answer);
+    }
+    return dvmConnectManagement(namespaceText);
+}
+
+}  // namespace
+
+WmiClass::WmiClass(const std::string& namespaceText) : WmiClass(connect(namespaceText)) {}
 
 WmiClass::WmiClass(std::unique_ptr<ManagementConnection> connection)
     : services(std::move(connection)) {}

@@ -1,13 +1,18 @@
 #!/usr/bin/env bash
-# pointer_window_wine.sh PROBE SCREENSHOT: the Win32 pointer window under Wine on private Xvfb
-# screens of 800, 1280 and 640 pixels, pressed with xdotool: pane geometry on each screen, a
-# pass, presses of the wrong buttons, one press per pane until the time-out. Leaves a
-# screenshot of the 800-pixel window in SCREENSHOT. WINEPREFIX and the other Wine variables
+# pointer_window_wine.sh PROBE SCREENSHOT MOUSEDIAG_EXE LINUX_MOUSEDIAG WMI_ANSWER: the Win32
+# pointer window under Wine on private Xvfb screens of 800, 1280 and 640 pixels, pressed with
+# xdotool: pane geometry on each screen, a pass, presses of the wrong buttons, one press per
+# pane until the time-out. Leaves a screenshot of the 800-pixel window in SCREENSHOT. Then the
+# whole run through mousediag.exe and the DLL on the devices of WMI_ANSWER, which must give
+# the replies of the Linux build (LINUX_MOUSEDIAG) on the same answer. WINEPREFIX and the other Wine variables
 # come from the caller; no other wineserver of the prefix may run meanwhile (each screen
 # needs a server started on its display).
 set -euo pipefail
 probe="$1"
 screenshot="$2"
+windows_host="$3"
+linux_host="$4"
+wmi_answer="$5"
 WINE=/usr/lib/wine/wine64
 WINESERVER=/usr/lib/wine/wineserver
 work="$(mktemp -d)"
@@ -132,6 +137,40 @@ press 1 1
 press 2 3
 expect_result "result 2 left 1 right 1" 400 "one press in each pane"
 stop_session
+
+# The Mouse Pointer Test end to end, once with each build on the same saved devices: the
+# replies are the same bytes (the test time aside, which is however long the presses took).
+press_when_the_window_is_up() {
+    local tries=0
+    until xdotool search --name MousePointerTestData >/dev/null 2>&1; do
+        tries=$((tries + 1))
+        [ "$tries" -gt 300 ] && return 1
+        sleep 0.1
+    done
+    sleep 1
+    # Panes are a fifth of a 1024x768 screen: upper left at x=30, lower right in the corner.
+    xdotool mousemove 130 75 click 1 sleep 0.2 click 1 sleep 0.2 \
+        mousemove 920 690 click 3 sleep 0.2 click 3
+}
+
+run_pointer_test() {
+    press_when_the_window_is_up &
+    local presser=$!
+    DURIZER_WMI_ANSWER="$wmi_answer" "$@" --environment diagscd id run mouse0 --retries 0 \
+        2>/dev/null </dev/null | sed -e 's/testTime="[^"]*"/testTime="T"/'
+    wait "$presser" || true
+}
+
+start_session 1024 768
+windows_replies="$(run_pointer_test "$WINE" "$windows_host")"
+linux_replies="$(run_pointer_test "$linux_host")"
+stop_session
+if ! grep -q 'currentState="passed"' <<<"$windows_replies"; then
+    fail "mousediag.exe run: not passed: $windows_replies"
+fi
+[ "$windows_replies" = "$linux_replies" ] ||
+    fail "mousediag.exe and the Linux mousediag differ:
+$(diff <(echo "$linux_replies") <(echo "$windows_replies"))"
 
 if [ "$failures" -gt 0 ]; then
     exit 1
