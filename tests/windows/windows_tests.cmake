@@ -28,3 +28,13 @@ add_test(NAME windows_winpe_key
     COMMAND ${CMAKE_CURRENT_LIST_DIR}/with_winpe_key.sh ${CMAKE_CROSSCOMPILING_EMULATOR}
         $<TARGET_FILE:durizer_windows_tests> --gtest_filter=Registry.*)
 set_tests_properties(windows_winpe_key PROPERTIES LABELS windows RUN_SERIAL TRUE)
+
+# The same bytes from both builds; needs the Linux build (scripts/test passes its folder).
+set(DURIZER_LINUX_BUILD "" CACHE PATH "Linux build tree to compare mousediag output with")
+if(DURIZER_LINUX_BUILD)
+    add_test(NAME windows_cross_platform_bytes
+        COMMAND ${CMAKE_CURRENT_LIST_DIR}/cross_platform.sh ${CMAKE_CROSSCOMPILING_EMULATOR}
+            $<TARGET_FILE:mousediag> ${DURIZER_LINUX_BUILD}/mousediag
+            ${CMAKE_SOURCE_DIR}/tests/fixtures ${CMAKE_CURRENT_BINARY_DIR}/cross_platform)
+    set_tests_properties(windows_cross_platform_bytes PROPERTIES LABELS windows)
+endif()
