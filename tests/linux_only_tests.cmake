@@ -10,8 +10,8 @@ set(DURIZER_LINUX_ONLY_TESTS
     support/pointer_display.cpp
 )
 
-# Programs whose cases each need a fresh child process (fork on Linux); their Windows port is
-# still to come.
+# End to end over the Linux backends: every case drives the sysfs fixture trees or the X11
+# pointer window on Xvfb, which the Windows build does not have.
 list(APPEND DURIZER_LINUX_ONLY_TESTS
     e2e/catalog_flag_test.cpp
     e2e/e2e_display.cpp
