@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <string>
 
-#include "frame/export.h"
+#include "runtime/export.h"
 
-// The library's C interface (besides the run-environment queries of frame/run_environment.h).
+// The library's C interface (besides the run-environment queries of environment/run_environment.h).
 // Hosts that load the library at run time use these declarations for the types of the
 // resolved symbols (decltype(&ExecuteXMLCommand)).
 

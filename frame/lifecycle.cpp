@@ -7,10 +7,10 @@
 #include "component/mda_error.h"
 #include "component/tag_names.h"
 #include "component/test_component.h"
-#include "frame/debug_log.h"
-#include "frame/failure_log_file.h"
+#include "environment/failure_log_file.h"
 #include "mouse/mouse_test_component.h"
 #include "persist/state_file.h"
+#include "runtime/debug_log.h"
 #include "text/translator.h"
 #include "xml/xml_object.h"
 

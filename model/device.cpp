@@ -7,10 +7,10 @@
 #include "component/mda_error.h"
 #include "component/tag_names.h"
 #include "component/test_component.h"
-#include "frame/debug_log.h"
 #include "model/diagnosis.h"
 #include "model/test.h"
 #include "persist/ptstream.h"
+#include "runtime/debug_log.h"
 #include "text/translator.h"
 #include "xml/xml_object.h"
 

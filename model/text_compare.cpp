@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
-#include "frame/debug_log.h"
+#include "runtime/debug_log.h"
 
 namespace {
 

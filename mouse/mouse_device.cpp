@@ -1,7 +1,7 @@
 #include "mouse/mouse_device.h"
 
 #include "component/tag_names.h"
-#include "frame/run_environment.h"
+#include "environment/run_environment.h"
 #include "model/diagnosis.h"
 #include "model/test.h"
 #include "mouse/pointer_test.h"

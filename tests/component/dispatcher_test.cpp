@@ -10,7 +10,7 @@
 #include "../model/model_fixtures.h"
 #include "component/mda_error.h"
 #include "component/test_component.h"
-#include "frame/run_environment.h"
+#include "environment/run_environment.h"
 #include "support/base_work_dir.h"
 #include "time_form.h"
 #include "xml/xml_object.h"

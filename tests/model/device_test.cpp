@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "component/mda_error.h"
-#include "frame/debug_log.h"
 #include "model/device.h"
 #include "model/interface.h"
 #include "model/test.h"
 #include "model_fixtures.h"
+#include "runtime/debug_log.h"
 #include "xml/xml_object.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "frame/export.h"
+#include "runtime/export.h"
 
 // Questions about the environment the suite runs in; each answers 0 or 1 and never fails.
 DURIZER_EXPORT int32_t dvmIsVorpel(void);
