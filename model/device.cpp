@@ -4,14 +4,14 @@
 #include <string>
 #include <utility>
 
-#include "component/mda_error.h"
-#include "component/tag_names.h"
-#include "component/test_component.h"
 #include "model/diagnosis.h"
 #include "model/test.h"
+#include "model/test_component.h"
 #include "persist/ptstream.h"
 #include "runtime/debug_log.h"
+#include "text/mda_error.h"
 #include "text/translator.h"
+#include "xml/tag_names.h"
 #include "xml/xml_object.h"
 
 namespace {

@@ -3,7 +3,6 @@
 #include <string>
 #include <utility>
 
-#include "component/tag_names.h"
 #include "model/concurrent_prompt.h"
 #include "model/device.h"
 #include "model/parameter.h"
@@ -11,6 +10,7 @@
 #include "persist/ptstream.h"
 #include "platform/tick_count.h"
 #include "text/translator.h"
+#include "xml/tag_names.h"
 
 namespace {
 

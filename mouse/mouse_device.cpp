@@ -1,12 +1,12 @@
 #include "mouse/mouse_device.h"
 
-#include "component/tag_names.h"
 #include "environment/run_environment.h"
 #include "model/diagnosis.h"
 #include "model/test.h"
 #include "mouse/pointer_test.h"
 #include "persist/ptstream.h"
 #include "text/translator.h"
+#include "xml/tag_names.h"
 #include "xml/xml_object.h"
 
 MouseDevice::MouseDevice() = default;

@@ -3,13 +3,13 @@
 #include <string>
 #include <utility>
 
-#include "component/mda_error.h"
-#include "component/tag_names.h"
 #include "model/concurrent_prompt.h"
 #include "model/prompt.h"
 #include "mouse/pointer_window.h"
 #include "text/format_text.h"
+#include "text/mda_error.h"
 #include "text/translator.h"
+#include "xml/tag_names.h"
 #include "xml/xml_object.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <atomic>
 #include <string>
 
-#include "component/mda_error.h"
 #include "mouse/bitmaps/bitmap_resources.h"
+#include "text/mda_error.h"
 #include "text/translator.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "../model/model_fixtures.h"
-#include "component/search_device.h"
-#include "component/test_component.h"
+#include "model/search_device.h"
+#include "model/test_component.h"
 #include "xml/xml_object.h"
 
 namespace {

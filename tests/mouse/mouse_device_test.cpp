@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "component/test_component.h"
 #include "model/test.h"
+#include "model/test_component.h"
 #include "xml/xml_object.h"
 
 namespace {

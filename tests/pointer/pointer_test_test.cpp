@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "component/mda_error.h"
 #include "frame/class_registrations.h"
 #include "model/parameter_list.h"
 #include "model/prompt.h"
@@ -17,6 +16,7 @@
 #include "persist/ptstream.h"
 #include "pointer/window_session.h"
 #include "support/base_work_dir.h"
+#include "text/mda_error.h"
 #include "text/translator.h"
 #include "xml/xml_object.h"
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "component/mda_error.h"
 #include "mouse/bitmaps/bitmap_resources.h"
 #include "mouse/pointer_window.h"
+#include "text/mda_error.h"
 
 namespace {
 

@@ -1,19 +1,19 @@
-#include "component/test_component.h"
+#include "model/test_component.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <utility>
 
-#include "component/mda_error.h"
-#include "component/search_device.h"
-#include "component/tag_names.h"
 #include "environment/failure_log_file.h"
 #include "model/device.h"
-#include "model/text_compare.h"
+#include "model/search_device.h"
 #include "persist/ptstream.h"
 #include "runtime/debug_log.h"
+#include "runtime/text_compare.h"
 #include "runtime/version.h"
+#include "text/mda_error.h"
 #include "text/translator.h"
+#include "xml/tag_names.h"
 #include "xml/xml_object.h"
 
 TestComponent* theComponent = nullptr;

@@ -1,4 +1,4 @@
-#include "model/text_compare.h"
+#include "runtime/text_compare.h"
 
 #include <cerrno>
 #include <climits>
