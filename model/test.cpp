@@ -68,6 +68,43 @@ Test::~Test() {
     prompt.reset();
 }
 
+void Test::takeOver(Test& fresh) noexcept {
+    name.swap(fresh.name);
+    device = fresh.device;
+    loop = fresh.loop;
+    recordNum = fresh.recordNum;
+    cancelRequested = fresh.cancelRequested.load();
+    retries = fresh.retries;
+    currentTry = fresh.currentTry;
+    caption.swap(fresh.caption);
+    description.swap(fresh.description);
+    currentState.swap(fresh.currentState);
+    percentComplete = fresh.percentComplete;
+    output.swap(fresh.output);
+    lastError = std::move(fresh.lastError);
+    operationCaption.swap(fresh.operationCaption);
+    ranOnCpu = fresh.ranOnCpu;
+    interactive = fresh.interactive;
+    requiresMedia = fresh.requiresMedia;
+    requiresEquipment = fresh.requiresEquipment;
+    requiresWindow = fresh.requiresWindow;
+    quick = fresh.quick;
+    complete = fresh.complete;
+    localOnly = fresh.localOnly;
+    singleThread = fresh.singleThread;
+    fieldtest = fresh.fieldtest;
+    destructive = fresh.destructive;
+    runMeNow = fresh.runMeNow;
+    romTest = fresh.romTest;
+    disableUITime = fresh.disableUITime;
+    unavailableReason.swap(fresh.unavailableReason);
+    prompt.swap(fresh.prompt);
+    concurrentPrompts.swap(fresh.concurrentPrompts);
+    parameters.parameters.swap(fresh.parameters.parameters);
+    superLedTest = fresh.superLedTest;
+    startTick = fresh.startTick;
+}
+
 void Test::stream(ptstream& s, bool writing, uint32_t /*version*/) {
     streamText(s, writing, name);
     streamPointer(s, writing, device);
