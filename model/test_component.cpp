@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <utility>
 
 #include "environment/failure_log_file.h"
@@ -49,11 +50,18 @@ TestComponent::TestComponent(const TestComponent& other)
       buildingCatalog(other.buildingCatalog.load()),
       eventCallback(other.eventCallback),
       componentName(other.componentName) {
-    for (const Device* device : other.devices) {
-        Device* copy = dynamic_cast<Device*>(device->clone());
-        if (copy != nullptr && !devices.insert(copy).second) {
-            delete copy;
+    // No destructor runs for a copy that fails halfway, so it releases its clones itself.
+    try {
+        for (const Device* device : other.devices) {
+            std::unique_ptr<Persistent> made(device->clone());
+            auto* copy = dynamic_cast<Device*>(made.get());
+            if (copy != nullptr && devices.insert(copy).second) {
+                made.release();
+            }
         }
+    } catch (...) {
+        deleteDevices();
+        throw;
     }
 }
 
