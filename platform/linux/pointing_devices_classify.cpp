@@ -91,7 +91,7 @@ bool isTablet(const InputCapabilities& caps) {
     return caps.hasKey(BTN_TOOL_PEN) || caps.hasKey(BTN_STYLUS);
 }
 
-// A touch without the finger tools of a touchpad is a touch on the screen.
+// Positions that map onto the screen, or a touch without the finger tool of a touchpad.
 bool isTouchscreen(const InputCapabilities& caps) {
     return (caps.absoluteXY() && caps.direct()) ||
            (caps.hasKey(BTN_TOUCH) && !caps.hasKey(BTN_TOOL_FINGER));
