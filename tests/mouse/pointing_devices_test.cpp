@@ -197,10 +197,8 @@ TEST(PointingDeviceList, FixtureTrees) {
           "class/input/input12|Kensington Slimblade Trackball|Kensington|hid-generic|-|-|4|4|162",
           "class/input/input15|USB Human Interface Device|-|hid-generic|-|-|3|5|162"}},
         {"sysfs-laptop",
-         {
-             "class/input/input5|SynPS/2 Synaptics TouchPad|-|psmouse|80|200|7|2|4",
-             "class/input/input7|TPPS/2 IBM TrackPoint|-|psmouse|100|200|5|3|4",
-         }},
+         {"class/input/input5|SynPS/2 Synaptics TouchPad|-|psmouse|80|200|7|2|4",
+          "class/input/input7|TPPS/2 IBM TrackPoint|-|psmouse|100|200|5|3|4"}},
         // Vanished, half-read, garbled and oversized nodes are left out; odd values are missing.
         {"sysfs-damaged",
          {"class/input/input1|PS/2 Generic Mouse|-|psmouse|0|0|3|3|4",
