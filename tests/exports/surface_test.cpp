@@ -10,7 +10,8 @@
 #include <gtest/gtest.h>
 
 #if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/allocator_interface.h>
+// The sanitizer runtime's count; gcc installs no header for it.
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #else
 #include <malloc.h>
 #endif
@@ -191,17 +192,17 @@ TEST(Exports, ReleasedRepliesGiveTheirMemoryBack) {
     inFreshProcess([] {
         Library& lib = library();
         lib.initialize(kConfig);
-        // An unknown command echoes its tag name, so this reply is over a megabyte.
-        const std::string command = "<" + std::string(1 << 20, 'a') + "/>";
+        // An unknown command echoes its tag name, so this reply is a quarter of a megabyte.
+        const std::string command = "<" + std::string(1 << 18, 'a') + "/>";
         lib.freeLastCommandResult();
         const size_t before = heapBytesInUse();
         for (int i = 0; i < 32; ++i) {
             char* reply = lib.execute(command.c_str());
             ASSERT_NE(reply, nullptr);
-            ASSERT_GT(std::strlen(reply), size_t{1} << 20);
+            ASSERT_GT(std::strlen(reply), size_t{1} << 18);
             lib.freeLastCommandResult();
         }
-        EXPECT_LT(heapBytesInUse(), before + (size_t{8} << 20));
+        EXPECT_LT(heapBytesInUse(), before + (size_t{2} << 20));
     });
 }
 
