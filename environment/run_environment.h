@@ -3,17 +3,11 @@
 #include <cstdint>
 #include <string>
 
+#include <durizer/durizer.h>
+
 #include "runtime/export.h"
 
-// Questions about the environment the suite runs in; each answers 0 or 1 and never fails.
-DURIZER_EXPORT int32_t dvmIsVorpel(void);
-DURIZER_EXPORT int32_t dvmIsDiagsCD(void);
-DURIZER_EXPORT int32_t dvmIsFactory(void);
-DURIZER_EXPORT int32_t dvmIsBrisane(void);
-DURIZER_EXPORT int32_t dvmIsOnline(void);
-DURIZER_EXPORT int32_t dvmIsSurveyOnly(void);
-DURIZER_EXPORT int32_t dvmUseHealthDriver(void);
-DURIZER_EXPORT int32_t dvmIsWinPE(void);
+// The exported questions about the environment are declared in the public header.
 
 // "factory", "diagscd", "vorpel" or "online".
 std::string currentEnvironmentName();

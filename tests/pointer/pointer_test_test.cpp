@@ -1,5 +1,6 @@
 // PointerTest: its values, its description, copying, and one try with the USB check and the
 // window (the window on a private Xvfb).
+#include <X11/keysym.h>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -367,6 +368,36 @@ INSTANTIATE_TEST_SUITE_P(
                    {{kLeftPane, kLeftButton}},
                    "mouse movement not detected: right button failure, errorCode=72002"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Escape ends the try at once with the failure of a time-out; other keys do nothing.
+TEST_F(PointerTestRun, EscapeEndsTheTryAsATimeOutWould) {
+    std::string outcome;
+    int latestTick = -1;
+    {
+        WindowSession session(1024, 768, [&] {
+            outcome = runOnce("<runTest/>");
+            return 0;
+        });
+        ASSERT_TRUE(session.ready());
+        PointerWindowDriver& driver = *session.driver;
+        driver.pressKey(XK_Return);
+        driver.pressKey(XK_a);
+        session.click(kLeftPane, kLeftButton);
+        // The press is handled after the keys, so once it shows, they have left the window open.
+        ASSERT_TRUE(session.paneShows(kLeftPane, "1 of 2"));
+        // With 500 ms ticks, "Seconds left: n" is shown up to tick 61 - 2n.
+        int seconds = session.secondsLeftShown();
+        ASSERT_GE(seconds, 0) << "no seconds left shown";
+        latestTick = 61 - 2 * seconds;
+        driver.pressKey(XK_Escape);
+        session.result();
+    }
+    EXPECT_EQ(outcome, "mouse movement not detected: left button failure, errorCode=72001");
+    EXPECT_TRUE(pointerWindowState().escaped);
+    EXPECT_EQ(pointerWindowState().leftPresses, 1);
+    // Closed within a tick of the key; one more tick may fall between reading the line and it.
+    EXPECT_LE(pointerWindowState().ticks, latestTick + 1);
+}
 
 // A dictionary may translate the failure texts; one whose format would take other arguments
 // than the one number is not used.
