@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "frame/debug_log.h"
 #include "model/device.h"
 #include "model/test.h"
 #include "mouse/mouse_device.h"
 #include "mouse/pointing_device_discovery.h"
 #include "platform/pointing_devices.h"
+#include "runtime/debug_log.h"
 #include "sysfs_root.h"
 #include "text/translator.h"
 #include "xml/xml_object.h"

@@ -10,11 +10,11 @@
 #include <thread>
 #include <vector>
 
-#include "component/mda_error.h"
 #include "mouse/bitmaps/bitmap_resources.h"
 #include "mouse/pointer_window.h"
 #include "pointer/window_session.h"
 #include "support/pointer_display.h"
+#include "text/mda_error.h"
 
 namespace {
 

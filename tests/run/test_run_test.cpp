@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "component/mda_error.h"
 #include "model/cpu_placement.h"
 #include "platform/tick_count.h"
 #include "run_fixture.h"
 #include "support/base_work_dir.h"
+#include "text/mda_error.h"
 #include "text/translator.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "frame/debug_log.h"
+#include "runtime/debug_log.h"
 #include "xml/xml_object.h"
 
 namespace {

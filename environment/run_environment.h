@@ -5,7 +5,7 @@
 
 #include <durizer/durizer.h>
 
-#include "frame/export.h"
+#include "runtime/export.h"
 
 // The exported questions about the environment are declared in the public header.
 

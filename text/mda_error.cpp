@@ -1,12 +1,12 @@
-#include "component/mda_error.h"
+#include "text/mda_error.h"
 
 #include <cstdio>
 #include <ctime>
 #include <utility>
 
-#include "component/tag_names.h"
-#include "model/text_compare.h"
+#include "runtime/text_compare.h"
 #include "text/translator.h"
+#include "xml/tag_names.h"
 #include "xml/xml_object.h"
 
 namespace {

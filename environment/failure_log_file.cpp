@@ -1,10 +1,10 @@
-#include "frame/failure_log_file.h"
+#include "environment/failure_log_file.h"
 
 #include <cstdio>
 #include <fstream>
 
-#include "frame/run_environment.h"
-#include "frame/version.h"
+#include "environment/run_environment.h"
+#include "runtime/version.h"
 
 namespace {
 

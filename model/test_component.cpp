@@ -1,19 +1,20 @@
-#include "component/test_component.h"
+#include "model/test_component.h"
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <utility>
 
-#include "component/mda_error.h"
-#include "component/search_device.h"
-#include "component/tag_names.h"
-#include "frame/debug_log.h"
-#include "frame/failure_log_file.h"
-#include "frame/version.h"
+#include "environment/failure_log_file.h"
 #include "model/device.h"
-#include "model/text_compare.h"
+#include "model/search_device.h"
 #include "persist/ptstream.h"
+#include "runtime/debug_log.h"
+#include "runtime/text_compare.h"
+#include "runtime/version.h"
+#include "text/mda_error.h"
 #include "text/translator.h"
+#include "xml/tag_names.h"
 #include "xml/xml_object.h"
 
 TestComponent* theComponent = nullptr;
@@ -49,11 +50,18 @@ TestComponent::TestComponent(const TestComponent& other)
       buildingCatalog(other.buildingCatalog.load()),
       eventCallback(other.eventCallback),
       componentName(other.componentName) {
-    for (const Device* device : other.devices) {
-        Device* copy = dynamic_cast<Device*>(device->clone());
-        if (copy != nullptr && !devices.insert(copy).second) {
-            delete copy;
+    // No destructor runs for a copy that fails halfway, so it releases its clones itself.
+    try {
+        for (const Device* device : other.devices) {
+            std::unique_ptr<Persistent> made(device->clone());
+            auto* copy = dynamic_cast<Device*>(made.get());
+            if (copy != nullptr && devices.insert(copy).second) {
+                made.release();
+            }
         }
+    } catch (...) {
+        deleteDevices();
+        throw;
     }
 }
 

@@ -1,10 +1,10 @@
-#include "frame/run_environment.h"
+#include "environment/run_environment.h"
 
 #include <cstdlib>
 #include <exception>
 
-#include "frame/debug_log.h"
 #include "platform/registry.h"
+#include "runtime/debug_log.h"
 #include "xml/xml_object.h"
 
 namespace {

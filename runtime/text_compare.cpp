@@ -1,11 +1,11 @@
-#include "model/text_compare.h"
+#include "runtime/text_compare.h"
 
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <stdexcept>
 
-#include "frame/debug_log.h"
+#include "runtime/debug_log.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "frame/debug_log.h"
+#include "runtime/debug_log.h"
 
 #include <atomic>
 #include <cstdarg>
