@@ -1,6 +1,13 @@
 // The state file named by persistentFilename, through Initialize and Uninitialize.
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -131,6 +138,55 @@ TEST(StateFile, UnwritableStateFileIsNotAFailure) {
         lib.uninitialize(unwritable);
         EXPECT_FALSE(lib.isInitialized());
         EXPECT_TRUE(directoryEntries().empty());
+    });
+}
+
+// Runs `body` where file permissions hold: here when this process is not root, else in a child
+// that becomes the user nobody (the current directory is opened to everyone for it).
+void withoutFileRights(const std::function<void()>& body) {
+    if (geteuid() != 0) {
+        body();
+        return;
+    }
+    ASSERT_EQ(chmod(".", 0777), 0);
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        if (setgid(65534) != 0 || setuid(65534) != 0) {
+            std::_Exit(3);
+        }
+        body();
+        std::fflush(nullptr);
+        std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+}
+
+// A state file there that cannot be read is never replaced: the component starts fresh and the
+// save at Uninitialize is skipped, each with a reason on the debug log.
+TEST(StateFile, FileThatCannotBeReadIsLeftAlone) {
+    inFreshProcess([] {
+        Library& lib = library();
+        const std::string saved = componentWithDeviceFile("durizer.so");
+        writeFile("state.bin", saved);
+        ASSERT_EQ(chmod("state.bin", 0), 0);
+        withoutFileRights([&lib] {
+            StderrCapture capture;
+            lib.initialize(config("durizer.so", true).c_str());
+            EXPECT_TRUE(lib.isInitialized());
+            const std::string atStart = capture.text();
+            EXPECT_NE(atStart.find("state.bin cannot be read"), std::string::npos) << atStart;
+            EXPECT_NE(atStart.find("Permission denied"), std::string::npos) << atStart;
+            lib.uninitialize(config("durizer.so").c_str());
+            EXPECT_NE(capture.text().find("state.bin not saved"), std::string::npos)
+                << capture.text();
+        });
+        ASSERT_EQ(chmod("state.bin", 0600), 0);
+        EXPECT_EQ(readFile("state.bin"), saved);
+        EXPECT_EQ(directoryEntries(), std::vector<std::string>{"state.bin"});
     });
 }
 

@@ -1,11 +1,9 @@
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +14,7 @@
 #include <vector>
 
 #include "persist/state_file.h"
+#include "support/file_size_limit.h"
 #include "test_classes.h"
 
 using namespace wire;
@@ -149,27 +148,6 @@ TEST_F(StateFile, EarlierDamagedFilesAreKept) {
         EXPECT_EQ(fileBytes(name), name);
     }
 }
-
-// Lowers the size limit for files this process writes (as a full disk would stop them, and
-// whatever the user's rights) while alive.
-class FileSizeLimit {
-  public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &saved_);
-        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        struct rlimit lowered = saved_;
-        lowered.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &lowered);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, previousHandler_);
-    }
-
-  private:
-    struct rlimit saved_ {};
-    void (*previousHandler_)(int) = nullptr;
-};
 
 std::vector<std::string> entriesOf(const fs::path& directory) {
     std::vector<std::string> names;
