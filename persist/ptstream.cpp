@@ -307,7 +307,8 @@ void iptstream::readPointerCore(void* variable, PointerSetter set, bool owned) {
             fail("Indexed object not found.");
         }
         if (owned) {
-            fail("Owned object given as a back-reference in the persistence stream");
+            claimByBackReference(variable, set, entry);
+            return;
         }
         Persistent* object = entries_[entry].object;
         bool proxied = false;
@@ -368,6 +369,29 @@ void iptstream::readPointerCore(void* variable, PointerSetter set, bool owned) {
         remember(variable, set, entry);
     }
     readFields(entry);
+}
+
+// An object met first through a mere reference (a test's device that the device set reaches
+// only later) and now given to its owner. Only a complete object that nothing owns yet can be
+// taken over, and never by an object it owns itself: anything else would give it two owners,
+// or an owner that goes away with it.
+void iptstream::claimByBackReference(void* variable, PointerSetter set, std::size_t entry) {
+    indexed_pointer& claimed = entries_[entry];
+    bool ownsHolder = false;
+    for (std::size_t at = holder(); at != indexed_pointer::none && !ownsHolder;
+         at = entries_[at].claimed ? entries_[at].owner : indexed_pointer::none) {
+        ownsHolder = at == entry;
+    }
+    if (!claimed.created || claimed.claimed || claimed.reading || ownsHolder ||
+        dynamic_cast<const StreamProxy*>(claimed.object) != nullptr) {
+        fail("Owned object given as a back-reference in the persistence stream");
+    }
+    if (!set(variable, claimed.object)) {
+        fail("Indexed object does not fit the pointer it is read into");
+    }
+    forget(variable);
+    claimed.claimed = true;
+    claimed.owner = holder();
 }
 
 void iptstream::readObjectCore(Persistent& object) {
