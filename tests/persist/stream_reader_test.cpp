@@ -106,8 +106,8 @@ TEST_F(StreamReader, FaultsRaiseTheirTexts) {
          "Owned object given as a back-reference in the persistence stream"},
         {"owned object given as a back-reference while it is read",
          header(0, "PersistHolder") + text("") + u64(0) + u64(0) +
-             item(1, "a", header(2, "PersistHolder") + text("") + u64(1) + u8(1) + u32(1) +
-                              u64(0) + u8(0),
+             item(1, "a",
+                  header(2, "PersistHolder") + text("") + u64(1) + u8(1) + u32(1) + u64(0) + u8(0),
                   u8(0)),
          "Owned object given as a back-reference in the persistence stream"},
         {"one number for two objects",

@@ -315,7 +315,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // A dictionary may translate the failure texts; one whose format would take other arguments
-// than the one number is not used.
+// than the one number, or pad it wider than the English text does, is not used.
 TEST_F(PointerTestRun, TranslatedFailureFormatsMustTakeTheOneNumber) {
     ScopedWorkDir work;
     work.write("durizer.xx.xml",
@@ -332,7 +332,8 @@ TEST_F(PointerTestRun, TranslatedFailureFormatsMustTakeTheOneNumber) {
     ASSERT_EQ(questions.size(), 1u);
     EXPECT_EQ(questions[0].children[0].getAttribute("caption", ""), "Gut");
 
-    for (const char* unsafe : {"%s %x", "%n%x", "%x %x", "%*x", "no number", "%lx"}) {
+    for (const char* unsafe :
+         {"%s %x", "%n%x", "%x %x", "%*x", "no number", "%lx", "%08x", "%900000000x"}) {
         ScopedWorkDir other;
         other.write("durizer.yy.xml",
                     std::string("<texts><t><key>USB mouse exists, please unplug the USB Mouse  "
