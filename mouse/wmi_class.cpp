@@ -18,20 +18,27 @@ std::vector<WmiObject> pointingDeviceObjects() {
         WmiObject object;
         auto& p = object.properties;
         p.emplace_back("DeviceID", record.deviceId);
-        p.emplace_back("Description", record.name);
-        p.emplace_back("Caption", record.name);
+        // A device without a name lacks the properties taken from it.
+        if (record.name) {
+            p.emplace_back("Description", *record.name);
+            p.emplace_back("Caption", *record.name);
+        }
         if (record.manufacturer) {
             p.emplace_back("Manufacturer", std::move(*record.manufacturer));
         }
         if (record.driver) {
             p.emplace_back("InfSection", std::move(*record.driver));
         }
-        p.emplace_back("Name", record.name);
+        if (record.name) {
+            p.emplace_back("Name", *record.name);
+        }
         p.emplace_back("Status", std::string("OK"));
         if (!systemName.empty()) {
             p.emplace_back("SystemName", systemName);
         }
-        p.emplace_back("HardwareType", record.name);
+        if (record.name) {
+            p.emplace_back("HardwareType", *record.name);
+        }
         if (record.sampleRate) {
             p.emplace_back("SampleRate", *record.sampleRate);
         }

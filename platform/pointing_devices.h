@@ -27,7 +27,7 @@ inline constexpr uint32_t kDeviceInterfaceUsb = 162;
 // One pointing device. An empty optional is a property the system does not report.
 struct PointingDeviceRecord {
     std::string deviceId;  // where the system keeps the device, e.g. "class/input/input3"
-    std::string name;
+    std::optional<std::string> name;
     std::optional<std::string> manufacturer;
     std::optional<std::string> driver;
     std::optional<uint32_t> sampleRate;
@@ -42,7 +42,7 @@ struct InputNodeTexts {
     std::string ev, key, rel, abs;  // capability bitmaps
     std::string properties;         // input property bitmap; empty when not published
     std::string bustype;            // four hex digits
-    std::string name;               // without the line end
+    std::string name;               // without the line end; empty when not published
 };
 
 // What the classification of an input node found out.
