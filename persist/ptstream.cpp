@@ -373,16 +373,14 @@ void iptstream::readPointerCore(void* variable, PointerSetter set, bool owned) {
 
 // An object met first through a mere reference (a test's device that the device set reaches
 // only later) and now given to its owner. Only a complete object that nothing owns yet can be
-// taken over, and never by an object it owns itself: anything else would give it two owners,
-// or an owner that goes away with it.
+// taken over: anything else would have two owners, or could be an owner of the holder itself
+// (whatever owns the holder is still being read). The owner must have been met before it, as
+// every owner is, so that finish() settles ownership in one pass.
 void iptstream::claimByBackReference(void* variable, PointerSetter set, std::size_t entry) {
     indexed_pointer& claimed = entries_[entry];
-    bool ownsHolder = false;
-    for (std::size_t at = holder(); at != indexed_pointer::none && !ownsHolder;
-         at = entries_[at].claimed ? entries_[at].owner : indexed_pointer::none) {
-        ownsHolder = at == entry;
-    }
-    if (!claimed.created || claimed.claimed || claimed.reading || ownsHolder ||
+    const std::size_t owner = holder();
+    if (!claimed.created || claimed.claimed || claimed.reading ||
+        (owner != indexed_pointer::none && owner > entry) ||
         dynamic_cast<const StreamProxy*>(claimed.object) != nullptr) {
         fail("Owned object given as a back-reference in the persistence stream");
     }
@@ -391,7 +389,7 @@ void iptstream::claimByBackReference(void* variable, PointerSetter set, std::siz
     }
     forget(variable);
     claimed.claimed = true;
-    claimed.owner = holder();
+    claimed.owner = owner;
 }
 
 void iptstream::readObjectCore(Persistent& object) {
