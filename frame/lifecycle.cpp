@@ -26,7 +26,6 @@ std::string unreadStateFile;
 // The component saved in the state file, or null when the file does not give one. A damaged
 // file has been moved aside by then, so that the next save does not overwrite the only copy.
 TestComponent* restoreComponent(const std::string& stateFile) {
-    unreadStateFile.clear();
     StateFileResult read = readStateFile(stateFile, "MouseTestComponent");
     if (read.status == StateFileStatus::unreadable) {
         unreadStateFile = stateFile;

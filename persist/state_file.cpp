@@ -33,18 +33,17 @@ std::string asideName(const std::string& path) {
 }  // namespace
 
 bool writeStateFile(const std::string& path, const Persistent* root, std::string* reason) {
-    std::string why;
+    std::string why = "the object could not be written";
     std::ostringstream bytes;
     bool written = false;
     try {
         optstream out(bytes);
         out.writePointer(root);
         written = out.flush();
-        why = "the object could not be written";
     } catch (const std::exception& e) {
         why = e.what();
     } catch (...) {
-        why = "the object could not be written";
+        // The reason above.
     }
     written = written && replaceFileContent(path, bytes.str(), why);
     if (!written && reason != nullptr) {
