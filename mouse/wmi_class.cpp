@@ -20,8 +20,9 @@ std::vector<WmiObject> pointingDeviceObjects() {
         p.emplace_back("DeviceID", record.deviceId);
         // A device without a name lacks the properties taken from it.
         if (record.name) {
-            p.emplace_back("Description", *record.name);
-            p.emplace_back("Caption", *record.name);
+            for (const char* property : {"Description", "Caption", "Name", "HardwareType"}) {
+                p.emplace_back(property, *record.name);
+            }
         }
         if (record.manufacturer) {
             p.emplace_back("Manufacturer", std::move(*record.manufacturer));
@@ -29,15 +30,9 @@ std::vector<WmiObject> pointingDeviceObjects() {
         if (record.driver) {
             p.emplace_back("InfSection", std::move(*record.driver));
         }
-        if (record.name) {
-            p.emplace_back("Name", *record.name);
-        }
         p.emplace_back("Status", std::string("OK"));
         if (!systemName.empty()) {
             p.emplace_back("SystemName", systemName);
-        }
-        if (record.name) {
-            p.emplace_back("HardwareType", *record.name);
         }
         if (record.sampleRate) {
             p.emplace_back("SampleRate", *record.sampleRate);
