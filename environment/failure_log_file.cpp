@@ -1,7 +1,6 @@
 #include "environment/failure_log_file.h"
 
 #include <cstdio>
-#include <fstream>
 
 #include "environment/run_environment.h"
 #include "runtime/version.h"
@@ -25,16 +24,18 @@ void writeFailureLogFile(const std::string& componentName) {
             return;
         }
         const std::string fileName = "./" + componentName + ".failure.version";
-        if (std::ifstream(fileName).is_open()) {
-            return;
-        }
-        // "x": never replace a file that appeared meanwhile or that we cannot read.
+        // "x": an existing file is never rewritten, whatever it is; nothing is opened for
+        // reading, so a pipe at the path cannot block.
         std::FILE* file = std::fopen(fileName.c_str(), "wx");
         if (file == nullptr) {
             return;
         }
-        std::fprintf(file, "<diagVersion>%s</diagVersion>\n", kDiagVersion);
-        std::fclose(file);
+        const bool written =
+            std::fprintf(file, "<diagVersion>%s</diagVersion>\n", kDiagVersion) > 0;
+        // A short file would stay for good, since an existing one is never rewritten.
+        if (std::fclose(file) != 0 || !written) {
+            std::remove(fileName.c_str());
+        }
     } catch (...) {
         // A failure file that cannot be written is not reported.
     }

@@ -26,7 +26,7 @@ inline constexpr uint32_t kDeviceInterfaceUsb = 162;
 // One pointing device. An empty optional is a property the system does not report.
 struct PointingDeviceRecord {
     std::string deviceId;  // where the system keeps the device, e.g. "class/input/input3"
-    std::string name;
+    std::optional<std::string> name;
     std::optional<std::string> manufacturer;
     std::optional<std::string> driver;
     std::optional<uint32_t> sampleRate;

@@ -12,7 +12,7 @@ struct InputNodeTexts {
     std::string ev, key, rel, abs;  // capability bitmaps
     std::string properties;         // input property bitmap; empty when not published
     std::string bustype;            // four hex digits
-    std::string name;               // without the line end
+    std::string name;               // without the line end; empty when not published
 };
 
 // What the classification of an input node found out.

@@ -176,11 +176,11 @@ std::vector<std::string> listed(const std::string& tree) {
     SysfsRoot root(tree);
     std::vector<std::string> lines;
     for (const PointingDeviceRecord& r : dvmListPointingDevices()) {
-        lines.push_back(r.deviceId + "|" + r.name + "|" + optionalText(r.manufacturer) + "|" +
-                        optionalText(r.driver) + "|" + optionalNumber(r.sampleRate) + "|" +
-                        optionalNumber(r.resolution) + "|" + std::to_string(r.pointingType) + "|" +
-                        std::to_string(r.numberOfButtons) + "|" +
-                        std::to_string(r.deviceInterface));
+        lines.push_back(r.deviceId + "|" + optionalText(r.name) + "|" +
+                        optionalText(r.manufacturer) + "|" + optionalText(r.driver) + "|" +
+                        optionalNumber(r.sampleRate) + "|" + optionalNumber(r.resolution) + "|" +
+                        std::to_string(r.pointingType) + "|" + std::to_string(r.numberOfButtons) +
+                        "|" + std::to_string(r.deviceInterface));
     }
     return lines;
 }
@@ -204,6 +204,8 @@ TEST(PointingDeviceList, FixtureTrees) {
          {"class/input/input1|PS/2 Generic Mouse|-|psmouse|0|0|3|3|4",
           "class/input/input5|Odd Values Mouse|-|-|-|-|3|3|4",
           "class/input/input6|PixArt USB Optical Mouse|-|-|-|-|3|3|162"}},
+        // A node without a name file is still a device.
+        {"sysfs-nameless", {"class/input/input1|-|-|psmouse|100|200|3|3|4"}},
         {"no-such-tree", {}},
     };
     for (const Case& c : cases) {

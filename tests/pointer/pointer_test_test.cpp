@@ -400,7 +400,7 @@ TEST_F(PointerTestRun, EscapeEndsTheTryAsATimeOutWould) {
 }
 
 // A dictionary may translate the failure texts; one whose format would take other arguments
-// than the one number is not used.
+// than the one number, or pad it wider than the English text does, is not used.
 TEST_F(PointerTestRun, TranslatedFailureFormatsMustTakeTheOneNumber) {
     ScopedWorkDir work;
     work.write("durizer.xx.xml",
@@ -417,7 +417,8 @@ TEST_F(PointerTestRun, TranslatedFailureFormatsMustTakeTheOneNumber) {
     ASSERT_EQ(questions.size(), 1u);
     EXPECT_EQ(questions[0].children[0].getAttribute("caption", ""), "Gut");
 
-    for (const char* unsafe : {"%s %x", "%n%x", "%x %x", "%*x", "no number", "%lx"}) {
+    for (const char* unsafe :
+         {"%s %x", "%n%x", "%x %x", "%*x", "no number", "%lx", "%08x", "%900000000x"}) {
         ScopedWorkDir other;
         other.write("durizer.yy.xml",
                     std::string("<texts><t><key>USB mouse exists, please unplug the USB Mouse  "
