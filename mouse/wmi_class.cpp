@@ -18,20 +18,22 @@ std::vector<WmiObject> pointingDeviceObjects() {
         WmiObject object;
         auto& p = object.properties;
         p.emplace_back("DeviceID", record.deviceId);
-        p.emplace_back("Description", record.name);
-        p.emplace_back("Caption", record.name);
+        // A device without a name lacks the properties taken from it.
+        if (record.name) {
+            for (const char* property : {"Description", "Caption", "Name", "HardwareType"}) {
+                p.emplace_back(property, *record.name);
+            }
+        }
         if (record.manufacturer) {
             p.emplace_back("Manufacturer", std::move(*record.manufacturer));
         }
         if (record.driver) {
             p.emplace_back("InfSection", std::move(*record.driver));
         }
-        p.emplace_back("Name", record.name);
         p.emplace_back("Status", std::string("OK"));
         if (!systemName.empty()) {
             p.emplace_back("SystemName", systemName);
         }
-        p.emplace_back("HardwareType", record.name);
         if (record.sampleRate) {
             p.emplace_back("SampleRate", *record.sampleRate);
         }

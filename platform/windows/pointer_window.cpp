@@ -1,6 +1,6 @@
 #include "platform/pointer_window.h"
 
-#include "frame/debug_log.h"
+#include "platform/platform_log.h"
 
 namespace {
 
@@ -8,7 +8,7 @@ namespace {
 class UnavailablePointerWindow : public PointerWindowBackend {
   public:
     bool run(const PointerWindowSetup&, PointerWindowClient&, std::string& failure) override {
-        debugLog("The pointer window is not available in this Windows build: no window\n");
+        platformLog("The pointer window is not available in this Windows build: no window\n");
         failure = "no window: the Windows pointer window is not available in this build";
         return false;
     }

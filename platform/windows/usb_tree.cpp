@@ -1,6 +1,6 @@
 #include "platform/usb_tree.h"
 
-#include "frame/debug_log.h"
+#include "platform/platform_log.h"
 
 namespace {
 
@@ -23,6 +23,6 @@ class EmptyUsbTree : public UsbTree {
 }  // namespace
 
 std::unique_ptr<UsbTree> dvmOpenUsbTree() {
-    debugLog("The USB tree walk is not available in this Windows build: no host controllers\n");
+    platformLog("The USB tree walk is not available in this Windows build: no host controllers\n");
     return std::make_unique<EmptyUsbTree>();
 }

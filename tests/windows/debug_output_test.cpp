@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "frame/debug_log.h"
+#include "runtime/debug_log.h"
 #include "platform/debug_output.h"
 
 namespace {

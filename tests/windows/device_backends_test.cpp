@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "frame/debug_log.h"
+#include "runtime/debug_log.h"
 #include "platform/pointer_window.h"
 #include "platform/pointing_devices.h"
 #include "platform/usb_tree.h"
