@@ -25,6 +25,11 @@ list(APPEND DURIZER_LINUX_ONLY_TESTS
     reentry/export_reentry_test.cpp
 )
 
+# File rights as another user, pipes and devices at a file's path: POSIX only.
+list(APPEND DURIZER_LINUX_ONLY_TESTS
+    exports/special_files_test.cpp
+)
+
 # Cases of portable programs that read the sysfs fixture trees through the Linux backends, by
 # program: disabled (and labelled linux-only) in the Windows build's ctest.
 set(DURIZER_LINUX_ONLY_CASES
@@ -38,6 +43,11 @@ set(DURIZER_LINUX_ONLY_CASES
     "durizer_reentry_tests:^MouseReentry\\.IdFromACallbackOfAMouseCommand$"
     # Reads the ELF dynamic symbol table with nm; windows_dll_surface checks the DLL's exports.
     "durizer_exports_tests:^Exports\\.DynamicSymbolTableHoldsExactlyTheCInterface$"
+    # A full disk made with the process's file size limit, which Windows does not have.
+    "durizer_exports_tests:^FailureFile\\.FileThatCouldNotBeWrittenIsRemoved$"
+    "durizer_persist_tests:^StateFile\\.FailedSaveKeepsThePreviousFile$"
+    # File rights that hold against the user running the tests (chmod 0 and dropping root).
+    "durizer_exports_tests:^StateFile\\.FileThatCannotBeReadIsLeftAlone$"
     # The C runtime of Windows cannot hold a variable with an empty value: setting one removes it.
     "durizer_base_tests:^RunEnvironmentTest\\.VariablesCountWhenDefinedWhateverTheirValue$"
 )

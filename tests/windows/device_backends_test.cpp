@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "runtime/debug_log.h"
 #include "platform/pointer_window.h"
 #include "platform/pointing_devices.h"
 #include "platform/usb_tree.h"
+#include "runtime/debug_log.h"
 
 namespace {
 
@@ -28,8 +28,11 @@ class NoClient : public PointerWindowClient {
     void layoutPanes(int, int, int, PointerPaneRect[2]) const override {}
     int paneTextLines(int) const override { return 1; }
     int shownPicture() const override { return 0; }
+    PointerPaneStatus paneStatus(int) const override { return {}; }
+    std::string timeLeftText() const override { return {}; }
     bool buttonPressed(int, PointerButton) override { return false; }
     bool timerTick() override { return true; }
+    bool escapePressed() override { return true; }
 };
 
 TEST_F(DeviceBackendsTest, NoPointingDevices) {
