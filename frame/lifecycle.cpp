@@ -1,17 +1,16 @@
 #include "frame/lifecycle.h"
 
 #include <exception>
-#include <fstream>
 #include <stdexcept>
 
-#include "component/mda_error.h"
-#include "component/tag_names.h"
-#include "component/test_component.h"
-#include "frame/debug_log.h"
-#include "frame/failure_log_file.h"
+#include "environment/failure_log_file.h"
+#include "model/test_component.h"
 #include "mouse/mouse_test_component.h"
 #include "persist/state_file.h"
+#include "runtime/debug_log.h"
+#include "text/mda_error.h"
 #include "text/translator.h"
+#include "xml/tag_names.h"
 #include "xml/xml_object.h"
 
 namespace {
@@ -20,14 +19,20 @@ namespace {
 constexpr const char* kStateFileAttribute = "persistentFilename";
 constexpr const char* kDebugAttribute = "debugEnabled";
 
-bool canOpenForReading(const std::string& fileName) {
-    return std::ifstream(fileName).is_open();
-}
+// A state file that is there but could not be read at Initialize: the fresh component must not
+// replace it at Uninitialize, whatever has become of its permissions meanwhile.
+std::string unreadStateFile;
 
 // The component saved in the state file, or null when the file does not give one. A damaged
 // file has been moved aside by then, so that the next save does not overwrite the only copy.
 TestComponent* restoreComponent(const std::string& stateFile) {
     StateFileResult read = readStateFile(stateFile, "MouseTestComponent");
+    if (read.status == StateFileStatus::unreadable) {
+        unreadStateFile = stateFile;
+        debugLog("State file %s cannot be read, starting fresh and leaving it as it is: %s\n",
+                 stateFile.c_str(), read.reason.c_str());
+        return nullptr;
+    }
     if (read.status == StateFileStatus::damaged) {
         debugLog("State file %s not restored, starting fresh: %s%s%s\n", stateFile.c_str(),
                  read.reason.c_str(), read.movedTo.empty() ? "" : "; kept as ",
@@ -42,6 +47,18 @@ TestComponent* restoreComponent(const std::string& stateFile) {
         read.root.release();
     }
     return component;
+}
+
+void saveComponent(const std::string& stateFile) {
+    if (stateFile == unreadStateFile) {
+        debugLog("State file %s not saved: it could not be read at Initialize\n",
+                 stateFile.c_str());
+        return;
+    }
+    std::string reason;
+    if (!writeStateFile(stateFile, *theComponent, &reason)) {
+        debugLog("State file %s not saved: %s\n", stateFile.c_str(), reason.c_str());
+    }
 }
 
 void destroyComponent() {
@@ -70,7 +87,8 @@ void initializeComponent(const char* configXml) {
     }
     const std::string stateFile = config.getAttribute(kStateFileAttribute, "");
     TestComponent* component = nullptr;
-    if (!stateFile.empty() && canOpenForReading(stateFile)) {
+    unreadStateFile.clear();
+    if (!stateFile.empty()) {
         component = restoreComponent(stateFile);
     }
     if (component == nullptr) {
@@ -91,7 +109,7 @@ void uninitializeComponent(const char* configXml) {
             const XmlObject config{std::string(configXml)};
             const std::string stateFile = config.getAttribute(kStateFileAttribute, "");
             if (!stateFile.empty()) {
-                writeStateFile(stateFile, *theComponent);
+                saveComponent(stateFile);
             }
         }
     } catch (const std::exception& e) {

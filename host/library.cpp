@@ -1,6 +1,7 @@
 #include "host/library.h"
 
 #include <cstring>
+#include <filesystem>
 
 #include "host/system.h"
 
@@ -52,5 +53,12 @@ int32_t DurizerLibrary::environmentAnswer(const char* name) const {
 
 std::string defaultLibraryPath() {
     const std::string directory = programDirectory();
-    return (directory.empty() ? std::string("./") : directory) + kComponentLibraryName;
+    const std::string beside = directory + kComponentLibraryName;
+    std::error_code error;
+    if (!directory.empty() && std::filesystem::exists(beside, error)) {
+        return beside;
+    }
+    // Installed: the loader finds the library by its installed name, as diagnostics hosts
+    // load it.
+    return kInstalledComponentLibraryName;
 }

@@ -23,5 +23,7 @@ void* findLibrarySymbol(void* library, const char* name);
 // The directory of the running program, with a trailing separator; empty when unknown.
 std::string programDirectory();
 
-// The component library's file name on this platform.
+// The component library's file name on this platform, and the name the system's loader finds
+// an installed copy by.
 extern const char* const kComponentLibraryName;
+extern const char* const kInstalledComponentLibraryName;

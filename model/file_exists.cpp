@@ -1,12 +1,8 @@
 #include "model/file_exists.h"
 
-#include <cstdio>
+#include "platform/file_read.h"
 
 bool fileExists(const std::string& path) {
-    std::FILE* file = std::fopen(path.c_str(), "r");
-    if (file == nullptr) {
-        return false;
-    }
-    std::fclose(file);
-    return true;
+    // Nothing is read; a pipe at the path must not block the question.
+    return readRegularFile(path, {.limit = 0, .truncate = true}).status == FileReadStatus::read;
 }

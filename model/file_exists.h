@@ -2,5 +2,5 @@
 
 #include <string>
 
-// True when the file can be opened for reading.
+// True when a regular file at the path can be opened for reading.
 bool fileExists(const std::string& path);

@@ -1,8 +1,8 @@
 #include "model/thread.h"
 
-#include "frame/debug_log.h"
 #include "platform/atomic_wait.h"
 #include "platform/threads.h"
+#include "runtime/debug_log.h"
 
 struct ThreadPhoManager::RunControl {
     enum Phase : int { unclaimed = 0, threadInside = 1, abandoned = 2, threadDone = 3 };

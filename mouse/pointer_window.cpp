@@ -4,9 +4,9 @@
 #include <atomic>
 #include <string>
 
-#include "component/mda_error.h"
 #include "mouse/bitmaps/bitmap_resources.h"
 #include "text/format_text.h"
+#include "text/mda_error.h"
 #include "text/translator.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <iterator>
 #include <vector>
 
-#include "frame/debug_log.h"
+#include "runtime/debug_log.h"
 #include "xml/xml_object.h"
 
 namespace {

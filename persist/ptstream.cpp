@@ -307,7 +307,8 @@ void iptstream::readPointerCore(void* variable, PointerSetter set, bool owned) {
             fail("Indexed object not found.");
         }
         if (owned) {
-            fail("Owned object given as a back-reference in the persistence stream");
+            claimByBackReference(variable, set, entry);
+            return;
         }
         Persistent* object = entries_[entry].object;
         bool proxied = false;
@@ -368,6 +369,27 @@ void iptstream::readPointerCore(void* variable, PointerSetter set, bool owned) {
         remember(variable, set, entry);
     }
     readFields(entry);
+}
+
+// An object met first through a mere reference (a test's device that the device set reaches
+// only later) and now given to its owner. Only a complete object that nothing owns yet can be
+// taken over: anything else would have two owners, or could be an owner of the holder itself
+// (whatever owns the holder is still being read). The owner must have been met before it, as
+// every owner is, so that finish() settles ownership in one pass.
+void iptstream::claimByBackReference(void* variable, PointerSetter set, std::size_t entry) {
+    indexed_pointer& claimed = entries_[entry];
+    const std::size_t owner = holder();
+    if (!claimed.created || claimed.claimed || claimed.reading ||
+        (owner != indexed_pointer::none && owner > entry) ||
+        dynamic_cast<const StreamProxy*>(claimed.object) != nullptr) {
+        fail("Owned object given as a back-reference in the persistence stream");
+    }
+    if (!set(variable, claimed.object)) {
+        fail("Indexed object does not fit the pointer it is read into");
+    }
+    forget(variable);
+    claimed.claimed = true;
+    claimed.owner = owner;
 }
 
 void iptstream::readObjectCore(Persistent& object) {

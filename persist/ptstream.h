@@ -126,9 +126,10 @@ class iptstream : public ptstream {
     }
 
     // Sets a pointer variable (tags 0, 3 and 1); an object of a class that does not fit the
-    // variable is an error. With `owned` the variable's holder owns what it gets: only a new
-    // object (or none) is accepted, never a back-reference; otherwise the variable is a mere
-    // reference that the stream re-points should the object move.
+    // variable is an error. With `owned` the variable's holder owns what it gets: a new object,
+    // none, or a back-reference to a complete object that nothing owns yet (one met first
+    // through a reference); otherwise the variable is a mere reference that the stream
+    // re-points should the object move.
     template <class T>
     void readPointer(T*& variable, bool owned = false) {
         static_assert(std::is_base_of_v<Persistent, T>);
@@ -173,6 +174,7 @@ class iptstream : public ptstream {
     void readBytes(void* bytes, std::size_t size);
     void readPointerCore(void* variable, PointerSetter set, bool owned);
     void readObjectCore(Persistent& object);
+    void claimByBackReference(void* variable, PointerSetter set, std::size_t entry);
     std::size_t findEntry(uint32_t number) const;
     std::size_t addEntry(Persistent* object, uint32_t number, bool created, bool claimed);
     void readFields(std::size_t entry);

@@ -1,12 +1,14 @@
 #include "persist/state_file.h"
 
 #include <filesystem>
-#include <fstream>
+#include <sstream>
 #include <stdexcept>
 #include <system_error>
+#include <utility>
 
 #include "persist/ptstream.h"
-#include "platform/file_sync.h"
+#include "platform/file_read.h"
+#include "platform/file_replace.h"
 
 namespace fs = std::filesystem;
 
@@ -30,36 +32,28 @@ std::string asideName(const std::string& path) {
 
 }  // namespace
 
-bool writeStateFile(const std::string& path, const Persistent* root) {
-    const std::string temporary = path + ".tmp";
+bool writeStateFile(const std::string& path, const Persistent* root, std::string* reason) {
+    std::string why = "the object could not be written";
+    std::ostringstream bytes;
     bool written = false;
-    {
-        optstream out(temporary);
-        if (!out.isOpen()) {
-            return false;
-        }
-        try {
-            out.writePointer(root);
-            written = out.close();
-        } catch (...) {
-            written = false;
-        }
+    try {
+        optstream out(bytes);
+        out.writePointer(root);
+        written = out.flush();
+    } catch (const std::exception& e) {
+        why = e.what();
+    } catch (...) {
+        // The reason above.
     }
-    std::error_code error;
-    // The old state is replaced only by a new one that is on the storage already.
-    written = written && syncFileToStorage(temporary);
-    if (written) {
-        fs::rename(temporary, path, error);
-        written = !error;
-    }
-    if (!written) {
-        fs::remove(temporary, error);
+    written = written && replaceFileContent(path, bytes.str(), why);
+    if (!written && reason != nullptr) {
+        *reason = why;
     }
     return written;
 }
 
-bool writeStateFile(const std::string& path, const Persistent& root) {
-    return writeStateFile(path, &root);
+bool writeStateFile(const std::string& path, const Persistent& root, std::string* reason) {
+    return writeStateFile(path, &root, reason);
 }
 
 std::unique_ptr<Persistent> readStateStream(std::istream& input, const std::string& expectedClass) {
@@ -92,25 +86,25 @@ std::unique_ptr<Persistent> readStateStream(std::istream& input, const std::stri
 
 StateFileResult readStateFile(const std::string& path, const std::string& expectedClass) {
     StateFileResult result;
-    std::error_code error;
-    if (fs::is_directory(path, error)) {
+    FileReadResult file = readRegularFile(path);
+    if (file.status == FileReadStatus::missing) {
         return result;
     }
-    {
-        std::ifstream file(path, std::ios::in | std::ios::binary);
-        if (!file.is_open()) {
-            return result;
-        }
-        try {
-            result.root = readStateStream(file, expectedClass);
-            result.status = StateFileStatus::loaded;
-            return result;
-        } catch (const std::exception& e) {
-            result.reason = e.what();
-        } catch (...) {
-            result.reason = "State file could not be read";
-        }
-    }  // closed before it is renamed
+    if (file.status != FileReadStatus::read) {
+        result.status = StateFileStatus::unreadable;
+        result.reason = file.reason;
+        return result;
+    }
+    try {
+        std::istringstream input(std::move(file.content));
+        result.root = readStateStream(input, expectedClass);
+        result.status = StateFileStatus::loaded;
+        return result;
+    } catch (const std::exception& e) {
+        result.reason = e.what();
+    } catch (...) {
+        result.reason = "State file could not be read";
+    }
 
     result.status = StateFileStatus::damaged;
     const std::string aside = asideName(path);
@@ -118,6 +112,7 @@ StateFileResult readStateFile(const std::string& path, const std::string& expect
         result.reason += "; no free name to move it aside";
         return result;
     }
+    std::error_code error;
     fs::rename(path, aside, error);
     if (error) {
         result.reason += "; not moved aside: " + error.message();

@@ -6,22 +6,24 @@
 
 #include "persist/persistent.h"
 
-// Saves `root` as one object pointer. The bytes go to a temporary file beside `path`, which
-// replaces `path` only after a complete, flushed write; on any failure the previous file stays
-// as it was and the answer is false.
-bool writeStateFile(const std::string& path, const Persistent* root);
-bool writeStateFile(const std::string& path, const Persistent& root);
+// Saves `root` as one object pointer. The bytes replace the file at `path` (or the target of a
+// link there) in one step, after a complete, durable write; on any failure the previous file
+// stays as it was, the answer is false and `reason`, when given, says why.
+bool writeStateFile(const std::string& path, const Persistent* root, std::string* reason = nullptr);
+bool writeStateFile(const std::string& path, const Persistent& root, std::string* reason = nullptr);
 
 enum class StateFileStatus {
-    missing,  // no file that could be opened for reading: start fresh
-    loaded,   // `root` holds the restored object
-    damaged,  // unusable file, moved aside to `movedTo`; `reason` says why
+    missing,     // no file at the path: start fresh
+    loaded,      // `root` holds the restored object
+    damaged,     // unusable file, moved aside to `movedTo`; `reason` says why
+    unreadable,  // something is there that cannot be read (no permission, not a regular file):
+                 // left as it is; `reason` says why
 };
 
 struct StateFileResult {
     StateFileStatus status = StateFileStatus::missing;
     std::unique_ptr<Persistent> root;  // only when loaded
-    std::string reason;                // why a file was damaged (or could not be moved aside)
+    std::string reason;                // why a file was damaged, unreadable or not moved aside
     std::string movedTo;               // where the damaged file went; empty if it stayed
 };
 

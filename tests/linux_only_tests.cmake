@@ -10,8 +10,8 @@ set(DURIZER_LINUX_ONLY_TESTS
     support/pointer_display.cpp
 )
 
-# Programs whose cases each need a fresh child process (fork on Linux); their Windows port is
-# still to come.
+# End to end over the Linux backends: every case drives the sysfs fixture trees or the X11
+# pointer window on Xvfb, which the Windows build does not have.
 list(APPEND DURIZER_LINUX_ONLY_TESTS
     e2e/catalog_flag_test.cpp
     e2e/e2e_display.cpp
@@ -23,6 +23,11 @@ list(APPEND DURIZER_LINUX_ONLY_TESTS
     e2e/state_file_e2e_test.cpp
     e2e/usb_check_test.cpp
     reentry/export_reentry_test.cpp
+)
+
+# File rights as another user, pipes and devices at a file's path: POSIX only.
+list(APPEND DURIZER_LINUX_ONLY_TESTS
+    exports/special_files_test.cpp
 )
 
 # Cases of portable programs that read the sysfs fixture trees through the Linux backends (or
@@ -39,6 +44,11 @@ set(DURIZER_LINUX_ONLY_CASES
     "durizer_reentry_tests:^MouseReentry\\.IdFromACallbackOfAMouseCommand$"
     # Reads the ELF dynamic symbol table with nm; windows_dll_surface checks the DLL's exports.
     "durizer_exports_tests:^Exports\\.DynamicSymbolTableHoldsExactlyTheCInterface$"
+    # A full disk made with the process's file size limit, which Windows does not have.
+    "durizer_exports_tests:^FailureFile\\.FileThatCouldNotBeWrittenIsRemoved$"
+    "durizer_persist_tests:^StateFile\\.FailedSaveKeepsThePreviousFile$"
+    # File rights that hold against the user running the tests (chmod 0 and dropping root).
+    "durizer_exports_tests:^StateFile\\.FileThatCannotBeReadIsLeftAlone$"
     # The C runtime of Windows cannot hold a variable with an empty value: setting one removes it.
     "durizer_base_tests:^RunEnvironmentTest\\.VariablesCountWhenDefinedWhateverTheirValue$"
 )

@@ -1,9 +1,11 @@
 #include "text/format_text.h"
 
 #include <cstdio>
+#include <optional>
 #include <string_view>
 #include <vector>
 
+#include "runtime/debug_log.h"
 #include "text/translator.h"
 
 std::string formatTextV(const char* format, va_list arguments) {
@@ -29,53 +31,109 @@ std::string formatText(const char* format, ...) {
 
 namespace {
 
-// Whether `format` holds exactly `count` conversions, each with only the given flags, a width,
-// an optional precision and one of the given conversion characters; "%%" is no conversion.
-bool takesConversions(std::string_view format, std::string_view flags, bool precision,
-                      std::string_view conversions, int count) {
-    int found = 0;
+constexpr size_t kNoNumber = static_cast<size_t>(-1);
+
+// One conversion of a format: its width and precision (kNoNumber when absent).
+struct Conversion {
+    size_t width = kNoNumber;
+    size_t precision = kNoNumber;
+};
+
+// A decimal number at `i`, saturating; kNoNumber when there is no digit.
+size_t readNumber(std::string_view format, size_t& i) {
+    if (i >= format.size() || format[i] < '0' || format[i] > '9') {
+        return kNoNumber;
+    }
+    size_t value = 0;
+    for (; i < format.size() && format[i] >= '0' && format[i] <= '9'; ++i) {
+        value = value > (kNoNumber - 1) / 10 ? kNoNumber - 1 : value * 10 + (format[i] - '0');
+    }
+    return value;
+}
+
+// The conversions of `format` when it holds exactly `count`, each with only the given flags, an
+// optional width, an optional precision (when allowed) and one of the given conversion
+// characters; "%%" is no conversion.
+std::optional<std::vector<Conversion>> conversionsOf(std::string_view format,
+                                                     std::string_view flags, bool precision,
+                                                     std::string_view conversions, int count) {
+    std::vector<Conversion> found;
     for (size_t i = 0; i < format.size(); ++i) {
         if (format[i] != '%') {
             continue;
         }
-        if (++i < format.size() && format[i] == '%') {
+        ++i;
+        if (i < format.size() && format[i] == '%') {
             continue;
         }
         while (i < format.size() && flags.find(format[i]) != std::string_view::npos) {
             ++i;
         }
-        while (i < format.size() && format[i] >= '0' && format[i] <= '9') {
-            ++i;
-        }
+        Conversion conversion;
+        conversion.width = readNumber(format, i);
         if (precision && i < format.size() && format[i] == '.') {
             ++i;
-            while (i < format.size() && format[i] >= '0' && format[i] <= '9') {
-                ++i;
+            conversion.precision = readNumber(format, i);
+            if (conversion.precision == kNoNumber) {
+                conversion.precision = 0;  // "%.s": precision zero
             }
         }
         if (i >= format.size() || conversions.find(format[i]) == std::string_view::npos) {
+            return std::nullopt;
+        }
+        found.push_back(conversion);
+    }
+    if (found.size() != static_cast<size_t>(count)) {
+        return std::nullopt;
+    }
+    return found;
+}
+
+std::optional<std::vector<Conversion>> conversionsOf(std::string_view format,
+                                                     FormatArgument argument, int count) {
+    switch (argument) {
+        case FormatArgument::text:
+            return conversionsOf(format, "-", true, "s", count);
+        case FormatArgument::hexNumber:
+            return conversionsOf(format, "-+ #0", false, "xX", count);
+        case FormatArgument::decimalNumber:
+            return conversionsOf(format, "-+ 0", false, "di", count);
+    }
+    return std::nullopt;
+}
+
+// A number of the translation is only allowed where the English format has one at least as
+// large: a dictionary must not be able to make a text of any size.
+bool withinEnglish(size_t translated, size_t english) {
+    return translated == kNoNumber || (english != kNoNumber && translated <= english);
+}
+
+bool withinEnglish(const std::vector<Conversion>& translated,
+                   const std::vector<Conversion>& english) {
+    for (size_t i = 0; i < translated.size(); ++i) {
+        if (!withinEnglish(translated[i].width, english[i].width) ||
+            !withinEnglish(translated[i].precision, english[i].precision)) {
             return false;
         }
-        ++found;
     }
-    return found == count;
+    return true;
 }
 
 }  // namespace
 
 std::string translatedFormat(const char* englishFormat, FormatArgument argument, int count) {
     std::string format = translate(englishFormat);
-    bool safe = false;
-    switch (argument) {
-        case FormatArgument::text:
-            safe = takesConversions(format, "-", true, "s", count);
-            break;
-        case FormatArgument::hexNumber:
-            safe = takesConversions(format, "-+ #0", false, "xX", count);
-            break;
-        case FormatArgument::decimalNumber:
-            safe = takesConversions(format, "-+ 0", false, "di", count);
-            break;
+    const auto translated = conversionsOf(format, argument, count);
+    if (!translated) {
+        return englishFormat;
     }
-    return safe ? format : std::string(englishFormat);
+    const auto english = conversionsOf(englishFormat, argument, count);
+    if (english && !withinEnglish(*translated, *english)) {
+        debugLog(
+            "Translation \"%s\" of \"%s\" not used: its width or precision exceeds the "
+            "English one\n",
+            format.c_str(), englishFormat);
+        return englishFormat;
+    }
+    return format;
 }

@@ -1,10 +1,10 @@
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
+#include <utility>
 
-#include "model/text_compare.h"
-#include "platform/file_lock.h"
+#include "platform/file_read.h"
+#include "runtime/debug_log.h"
+#include "runtime/text_compare.h"
 #include "xml/xml_object.h"
 
 namespace {
@@ -16,34 +16,15 @@ constexpr size_t kScrambleKeyLength = sizeof(kScrambleKey) - 1;
 static_assert(kScrambleKeyLength == 67);
 
 // The whole file, read under the whole-file lock (a lock that cannot be had does not stop the
-// read). False when the file cannot be opened, is empty or begins with a zero byte.
+// read). False when the file cannot be opened, is empty or begins with a zero byte; anything at
+// the path that is not a readable regular file is logged.
 bool readWholeFile(const std::string& path, std::string& content) {
-    std::error_code error;
-    if (std::filesystem::is_directory(path, error)) {
-        return false;
+    FileReadResult file = readRegularFile(path, {.lock = true});
+    if (existsButUnread(file.status)) {
+        debugLog("Not reading %s: %s\n", path.c_str(), file.reason.c_str());
     }
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) {
-        return false;
-    }
-    const bool locked = lockWholeFile(file);
-    long length = -1;
-    if (std::fseek(file, 0, SEEK_END) == 0) {
-        length = std::ftell(file);
-    }
-    if (length > 0 && std::fseek(file, 0, SEEK_SET) == 0) {
-        // Bytes the read does not deliver stay zero, so the text ends there.
-        content.assign(static_cast<size_t>(length), '\0');
-        const size_t got = std::fread(content.data(), 1, content.size(), file);
-        content.resize(got);
-    } else {
-        content.clear();
-    }
-    if (locked) {
-        unlockWholeFile(file);
-    }
-    std::fclose(file);
-    return !content.empty() && content[0] != '\0';
+    content = std::move(file.content);
+    return file.status == FileReadStatus::read && !content.empty() && content[0] != '\0';
 }
 
 // Creates or truncates the file; false when it cannot be opened or not every byte is written.

@@ -45,3 +45,4 @@ std::string programDirectory() {
 }
 
 const char* const kComponentLibraryName = "libdurizer.so";
+const char* const kInstalledComponentLibraryName = DURIZER_SONAME;

@@ -47,3 +47,4 @@ std::string programDirectory() {
 }
 
 const char* const kComponentLibraryName = "durizer.dll";
+const char* const kInstalledComponentLibraryName = "durizer.dll";

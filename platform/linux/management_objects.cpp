@@ -1,7 +1,8 @@
 #include "platform/management_objects.h"
 
+#include <strings.h>
+
 #include "platform/pointing_devices.h"
-#include "xml/xml_object.h"
 
 namespace {
 
@@ -16,20 +17,22 @@ std::vector<ManagementObject> pointingDeviceObjects() {
         ManagementObject object;
         auto& p = object.properties;
         p.emplace_back("DeviceID", record.deviceId);
-        p.emplace_back("Description", record.name);
-        p.emplace_back("Caption", record.name);
+        // A device without a name lacks the properties taken from it.
+        if (record.name) {
+            for (const char* property : {"Description", "Caption", "Name", "HardwareType"}) {
+                p.emplace_back(property, *record.name);
+            }
+        }
         if (record.manufacturer) {
             p.emplace_back("Manufacturer", std::move(*record.manufacturer));
         }
         if (record.driver) {
             p.emplace_back("InfSection", std::move(*record.driver));
         }
-        p.emplace_back("Name", record.name);
         p.emplace_back("Status", std::string("OK"));
         if (!systemName.empty()) {
             p.emplace_back("SystemName", systemName);
         }
-        p.emplace_back("HardwareType", record.name);
         if (record.sampleRate) {
             p.emplace_back("SampleRate", *record.sampleRate);
         }
@@ -49,7 +52,7 @@ std::vector<ManagementObject> pointingDeviceObjects() {
 class PointingDeviceConnection : public ManagementConnection {
   public:
     uint32_t query(const std::string& wqlText, std::vector<ManagementObject>& objects) override {
-        if (compareNoCase(wqlText, kPointingDeviceQuery) != 0) {
+        if (strcasecmp(wqlText.c_str(), kPointingDeviceQuery) != 0) {
             return kManagementFailed;
         }
         objects = pointingDeviceObjects();
@@ -60,7 +63,7 @@ class PointingDeviceConnection : public ManagementConnection {
 }  // namespace
 
 std::unique_ptr<ManagementConnection> dvmConnectManagement(const std::string& namespaceText) {
-    if (compareNoCase(namespaceText, kDefaultNamespace) != 0) {
+    if (strcasecmp(namespaceText.c_str(), kDefaultNamespace) != 0) {
         return nullptr;
     }
     return std::make_unique<PointingDeviceConnection>();

@@ -10,6 +10,8 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/file_read.h"
+#include "platform/linux/pointing_devices_classify.h"
 #include "platform/linux/sysfs_files.h"
 
 namespace fs = std::filesystem;
@@ -26,6 +28,18 @@ std::optional<std::string> readLine(const fs::path& path) {
         text->pop_back();
     }
     return text;
+}
+
+// The name attribute without its line end, and how reading it went.
+FileReadStatus readNameLine(const fs::path& path, std::optional<std::string>& name) {
+    FileReadResult file = readRegularFile(path.string(), {.limit = kSysfsAttributeLimit});
+    if (file.status == FileReadStatus::read) {
+        if (!file.content.empty() && file.content.back() == '\n') {
+            file.content.pop_back();
+        }
+        name = std::move(file.content);
+    }
+    return file.status;
 }
 
 // An unsigned decimal attribute; empty when missing or not a number that fits.
@@ -106,7 +120,7 @@ std::optional<PointingDeviceRecord> examineNode(const fs::path& root, const std:
     const std::pair<const char*, std::string*> files[] = {
         {"capabilities/ev", &texts.ev},   {"capabilities/key", &texts.key},
         {"capabilities/rel", &texts.rel}, {"capabilities/abs", &texts.abs},
-        {"id/bustype", &texts.bustype},   {"name", &texts.name},
+        {"id/bustype", &texts.bustype},
     };
     for (const auto& [file, text] : files) {
         std::optional<std::string> read = readLine(node / file);
@@ -115,6 +129,14 @@ std::optional<PointingDeviceRecord> examineNode(const fs::path& root, const std:
         }
         *text = std::move(*read);
     }
+    // A node without a name file is still a device, lacking what its name gives; a name that
+    // is there but cannot be read (oversized, not a file) makes the node as unusable as before.
+    std::optional<std::string> name;
+    const FileReadStatus nameStatus = readNameLine(node / "name", name);
+    if (nameStatus != FileReadStatus::read && nameStatus != FileReadStatus::missing) {
+        return std::nullopt;
+    }
+    texts.name = name.value_or("");
     texts.properties = readLine(node / "properties").value_or("");
     const std::optional<PointingClassification> kind = dvmClassifyInputNode(texts);
     if (!kind) {
@@ -123,7 +145,7 @@ std::optional<PointingDeviceRecord> examineNode(const fs::path& root, const std:
 
     PointingDeviceRecord record;
     record.deviceId = "class/input/" + entry;
-    record.name = texts.name;
+    record.name = name;
     record.pointingType = kind->pointingType;
     record.numberOfButtons = kind->numberOfButtons;
     record.deviceInterface = kind->deviceInterface;
@@ -135,7 +157,7 @@ std::optional<PointingDeviceRecord> examineNode(const fs::path& root, const std:
     record.resolution = readNumber(node / "device" / "resolution");
 
     // A device unplugged while it was read gives a mixture of old and missing values.
-    if (!readSysfsAttribute(node / "name")) {
+    if (!readSysfsAttribute(node / "capabilities" / "ev")) {
         return std::nullopt;
     }
     return record;

@@ -1,17 +1,8 @@
 #include "platform/linux/sysfs_files.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdlib>
 
-namespace {
-
-constexpr size_t kAttributeLimit = 4096;
-
-}  // namespace
+#include "platform/file_read.h"
 
 std::filesystem::path sysfsRoot() {
     const char* root = std::getenv("DURIZER_SYSFS_ROOT");
@@ -19,35 +10,9 @@ std::filesystem::path sysfsRoot() {
 }
 
 std::optional<std::string> readSysfsAttribute(const std::filesystem::path& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) {
+    FileReadResult file = readRegularFile(path.string(), {.limit = kSysfsAttributeLimit});
+    if (file.status != FileReadStatus::read) {
         return std::nullopt;
     }
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        return std::nullopt;
-    }
-    std::string text(kAttributeLimit + 1, '\0');
-    size_t length = 0;
-    while (length < text.size()) {
-        const ssize_t got = ::read(fd, text.data() + length, text.size() - length);
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got < 0) {
-            ::close(fd);
-            return std::nullopt;
-        }
-        if (got == 0) {
-            break;
-        }
-        length += static_cast<size_t>(got);
-    }
-    ::close(fd);
-    if (length > kAttributeLimit) {
-        return std::nullopt;
-    }
-    text.resize(length);
-    return text;
+    return std::move(file.content);
 }

@@ -3,13 +3,13 @@
 // N-x.y it is N-x.y.p; a device is connected when its directory exists.
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <system_error>
 #include <utility>
 #include <vector>
 
+#include "platform/file_read.h"
 #include "platform/linux/sysfs_files.h"
 #include "platform/usb_tree.h"
 
@@ -26,11 +26,6 @@ std::string trimmed(std::string text) {
     text.erase(end == std::string::npos ? 0 : end + 1);
     size_t begin = text.find_first_not_of(" \t\r\n");
     return begin == std::string::npos ? std::string() : text.substr(begin);
-}
-
-bool isRegularFile(const fs::path& path) {
-    std::error_code error;
-    return fs::is_regular_file(path, error);
 }
 
 // The first line of an attribute.
@@ -134,22 +129,15 @@ class SysfsUsbTree : public UsbTree {
         if (child.empty()) {
             return false;
         }
-        const fs::path file = devices / child / "descriptors";
-        if (!isRegularFile(file)) {
-            return false;
-        }
-        std::ifstream in(file, std::ios::binary);
-        if (!in) {
-            return false;
-        }
         // The device descriptor comes first, then the configuration that was asked for.
-        std::vector<char> bytes(kDeviceDescriptorLength + length);
-        in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        size_t got = static_cast<size_t>(in.gcount());
-        if (in.bad() || got <= kDeviceDescriptorLength) {
+        const FileReadResult file =
+            readRegularFile((devices / child / "descriptors").string(),
+                            {.limit = kDeviceDescriptorLength + length, .truncate = true});
+        const std::string& bytes = file.content;
+        if (file.status != FileReadStatus::read || bytes.size() <= kDeviceDescriptorLength) {
             return false;
         }
-        data.assign(bytes.begin() + kDeviceDescriptorLength, bytes.begin() + got);
+        data.assign(bytes.begin() + kDeviceDescriptorLength, bytes.end());
         return true;
     }
 

@@ -2,24 +2,27 @@
 
 #include <windows.h>
 
-bool readProcessAffinity(uintptr_t& mask) {
+namespace {
+
+// One call answers both masks; `systemMask` picks the one the caller wants.
+bool readAffinity(uintptr_t& mask, bool systemMask) {
     DWORD_PTR process = 0;
     DWORD_PTR system = 0;
     if (!GetProcessAffinityMask(GetCurrentProcess(), &process, &system)) {
         return false;
     }
-    mask = process;
+    mask = systemMask ? system : process;
     return true;
 }
 
+}  // namespace
+
+bool readProcessAffinity(uintptr_t& mask) {
+    return readAffinity(mask, false);
+}
+
 bool readSystemAffinity(uintptr_t& mask) {
-    DWORD_PTR process = 0;
-    DWORD_PTR system = 0;
-    if (!GetProcessAffinityMask(GetCurrentProcess(), &process, &system)) {
-        return false;
-    }
-    mask = system;
-    return true;
+    return readAffinity(mask, true);
 }
 
 bool writeProcessAffinity(uintptr_t mask) {

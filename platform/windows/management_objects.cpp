@@ -3,11 +3,12 @@
 #include <wbemidl.h>
 #include <windows.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cwchar>
 #include <optional>
 
-#include "frame/debug_log.h"
+#include "platform/platform_log.h"
 #include "platform/windows/wbem_object.h"
 #include "platform/windows/wide_text.h"
 
@@ -52,6 +53,13 @@ class OwnedBstr {
     BSTR text;
 };
 
+// A debug line about a failed step and its status.
+void logFailure(const std::string& what, HRESULT status) {
+    char code[16];
+    std::snprintf(code, sizeof(code), "0x%08lx", static_cast<unsigned long>(status));
+    platformLog(("WMI: " + what + " (" + code + ")\n").c_str());
+}
+
 // Texts of this component are far shorter; longer ones are not converted.
 constexpr size_t kWideLimit = 1024;
 
@@ -72,7 +80,7 @@ class WbemConnection : public ManagementConnection {
     explicit WbemConnection(const std::string& namespaceText) {
         HRESULT status = CoInitializeEx(nullptr, COINIT_MULTITHREADED | COINIT_SPEED_OVER_MEMORY);
         if (FAILED(status)) {
-            debugLog("WMI: COM cannot be initialised on this thread (0x%lx)\n", status);
+            logFailure("COM cannot be initialised on this thread", status);
             return;
         }
         comInitialised = true;
@@ -80,13 +88,13 @@ class WbemConnection : public ManagementConnection {
             CoInitializeSecurity(nullptr, -1, nullptr, nullptr, RPC_C_AUTHN_LEVEL_PKT_PRIVACY,
                                  RPC_C_IMP_LEVEL_IMPERSONATE, nullptr, EOAC_SECURE_REFS, nullptr);
         if (FAILED(status) && status != RPC_E_TOO_LATE) {
-            debugLog("WMI: COM security refused (0x%lx)\n", status);
+            logFailure("COM security refused", status);
             return;
         }
         status = CoCreateInstance(CLSID_WbemLocator, nullptr, CLSCTX_INPROC_SERVER,
                                   IID_IWbemLocator, reinterpret_cast<void**>(locator.put()));
         if (FAILED(status)) {
-            debugLog("WMI: no locator (0x%lx)\n", status);
+            logFailure("no locator", status);
             return;
         }
         const std::optional<std::wstring> space = wideText(namespaceText);
@@ -97,7 +105,7 @@ class WbemConnection : public ManagementConnection {
         status = locator->ConnectServer(name.get(), nullptr, nullptr, nullptr, 0, nullptr, nullptr,
                                         services.put());
         if (FAILED(status)) {
-            debugLog("WMI: cannot connect to %s (0x%lx)\n", namespaceText.c_str(), status);
+            logFailure("cannot connect to " + namespaceText, status);
             services.reset();
         }
     }

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "frame/debug_log.h"
+#include "platform/platform_log.h"
 #include "platform/windows/wide_text.h"
 
 namespace {
@@ -70,7 +70,7 @@ class Win32PointerWindow {
         if (main == nullptr) {
             failure =
                 "the window could not be created (error " + std::to_string(GetLastError()) + ")";
-            debugLog("Pointer window: %s\n", failure.c_str());
+            platformLog(("Pointer window: " + failure + "\n").c_str());
             return false;
         }
         ShowWindow(main, SW_SHOW);

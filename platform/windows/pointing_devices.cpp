@@ -2,12 +2,12 @@
 
 #include <windows.h>
 
-#include "frame/debug_log.h"
+#include "platform/platform_log.h"
 
 // Discovery through the management class of pointing devices is not built for Windows yet:
 // the machine reports no pointing device, and says so in the debug log.
 std::vector<PointingDeviceRecord> dvmListPointingDevices() {
-    debugLog("Pointing device discovery is not available in this Windows build: no devices\n");
+    platformLog("Pointing device discovery is not available in this Windows build: no devices\n");
     return {};
 }
 

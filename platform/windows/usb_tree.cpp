@@ -1,13 +1,14 @@
 #include "platform/usb_tree.h"
 
-#include <usbioctl.h>
 #include <windows.h>
+// After windows.h, whose types the USB request layouts use.
+#include <usbioctl.h>
 
 #include <cstddef>
 #include <cstring>
 #include <vector>
 
-#include "frame/debug_log.h"
+#include "platform/platform_log.h"
 #include "platform/windows/usb_device_io.h"
 #include "platform/windows/wide_text.h"
 
@@ -59,7 +60,8 @@ class IoControlUsbTree : public UsbTree {
   public:
     explicit IoControlUsbTree(std::unique_ptr<UsbDeviceIo> io) : io(std::move(io)) {}
     ~IoControlUsbTree() override {
-        debugLog("USB tree walk: %d host controllers found\n", controllers);
+        platformLog(("USB tree walk: " + std::to_string(controllers) + " host controllers found\n")
+                        .c_str());
     }
 
     int openHostController(int index) override {

@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -8,6 +9,7 @@
 
 #include "model/file_exists.h"
 #include "platform/file_lock.h"
+#include "platform/file_read.h"
 #include "platform/tick_count.h"
 #include "support/base_work_dir.h"
 
@@ -38,6 +40,39 @@ TEST(FileExists, TrueOnlyForFilesThatOpen) {
     EXPECT_TRUE(fileExists("empty.txt"));
     EXPECT_FALSE(fileExists("absent.txt"));
     EXPECT_FALSE(fileExists(""));
+}
+
+// Only regular files are read; a pipe or a device answers at once, without a byte read.
+TEST(RegularFileReader, StatusForEachKindOfPath) {
+    ScopedWorkDir dir;
+    dir.write("text", "0123456789");
+    ASSERT_EQ(mkfifo("pipe", 0600), 0);
+    ASSERT_EQ(mkdir("folder", 0700), 0);
+    struct Case {
+        const char* path;
+        FileReadOptions options;
+        FileReadStatus status;
+        const char* content;
+    };
+    const Case cases[] = {
+        {"text", {}, FileReadStatus::read, "0123456789"},
+        {"text", {.limit = 10}, FileReadStatus::read, "0123456789"},
+        {"text", {.limit = 9}, FileReadStatus::tooLarge, ""},
+        {"text", {.limit = 4, .truncate = true}, FileReadStatus::read, "0123"},
+        {"text", {.lock = true}, FileReadStatus::read, "0123456789"},
+        {"absent", {}, FileReadStatus::missing, ""},
+        {"text/below", {}, FileReadStatus::missing, ""},
+        {"pipe", {}, FileReadStatus::notRegular, ""},
+        {"folder", {}, FileReadStatus::notRegular, ""},
+        {"/dev/zero", {.limit = 4}, FileReadStatus::notRegular, ""},
+    };
+    for (const Case& c : cases) {
+        const FileReadResult result = readRegularFile(c.path, c.options);
+        EXPECT_EQ(result.status, c.status) << c.path;
+        EXPECT_EQ(result.content, c.content) << c.path;
+        EXPECT_EQ(result.reason.empty(), c.status == FileReadStatus::read) << c.path;
+    }
+    EXPECT_FALSE(fileExists("pipe"));
 }
 
 // Whether another process could take a write lock on the file right now.

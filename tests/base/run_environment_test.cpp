@@ -3,9 +3,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "frame/debug_log.h"
-#include "frame/run_environment.h"
+#include "environment/run_environment.h"
 #include "host/system.h"
+#include "runtime/debug_log.h"
 #include "support/base_work_dir.h"
 
 namespace {

@@ -8,9 +8,9 @@
 #include <string>
 #include <thread>
 
-#include "frame/debug_log.h"
 #include "model/thread.h"
 #include "platform/atomic_wait.h"
+#include "runtime/debug_log.h"
 #include "text/format_text.h"
 
 namespace {

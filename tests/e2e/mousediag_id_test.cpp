@@ -71,8 +71,7 @@ INSTANTIATE_TEST_SUITE_P(
         IdCase{"Laptop",
                "sysfs-laptop",
                "online",
-               {"mouse0|PS/2 Mouse|12|80|200|0", "mouse1|PS/2 Mouse|12|100|200|0",
-                "mouse2|unknown|-|-|-|0"}},
+               {"mouse0|PS/2 Mouse|12|80|200|0", "mouse1|PS/2 Mouse|12|100|200|0"}},
         // A zero rate and resolution, and values that are no numbers, give no property.
         IdCase{"Damaged",
                "sysfs-damaged",
@@ -80,11 +79,30 @@ INSTANTIATE_TEST_SUITE_P(
                {"mouse0|PS/2 Mouse|12|-|-|0", "mouse1|PS/2 Mouse|12|-|-|0",
                 "mouse2|USB Mouse|-|-|-|0"}},
         IdCase{"NoTree", "no-such-tree", "online", {}},
+        IdCase{"WithoutName", "sysfs-nameless", "online", {"mouse0|PS/2 Mouse|12|100|200|0"}},
         // Off-line every device offers the pointer test.
         IdCase{"Ps2AndUsbOffline",
                "e2e-usb-mouse",
                "diagscd",
                {"mouse0|PS/2 Mouse|12|100|200|1", "mouse1|USB Mouse|-|-|-|1"}}),
     [](const auto& info) { return std::string(info.param.label); });
+
+// A device whose node has no name: an empty caption and no type, and the device's own name in
+// the discovery notification.
+TEST(MousediagIdWithoutName, DeviceIsListedWithItsNameStandingIn) {
+    e2e::HostProgram program({DURIZER_HOST_PATH, "id"},
+                             {{"DURIZER_SYSFS_ROOT", e2e::fixturePath("sysfs-nameless")}},
+                             {"KESTRIX_CD", "VORPEL"});
+    ASSERT_TRUE(program.started());
+    EXPECT_EQ(program.finish(), 0) << program.standardError();
+    const XmlObject reply(program.standardOutput());
+    const std::vector<const XmlObject*> devices = reply.childrenNamed("device");
+    ASSERT_EQ(devices.size(), 1u) << program.standardOutput();
+    EXPECT_EQ(devices[0]->getAttribute("caption", "-"), "");
+    EXPECT_EQ(propertyValue(*devices[0], "Mousetype"), "-");
+    EXPECT_NE(program.standardError().find("Device Discovered: mouse0 - PS/2 Mouse"),
+              std::string::npos)
+        << program.standardError();
+}
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "host/system.h"
 #include "library_host.h"
+#include "support/file_size_limit.h"
 #include "xml/xml_object.h"
 
 namespace {
@@ -78,6 +79,21 @@ TEST(FailureFile, AnExistingFileIsLeftAlone) {
         std::string name = "durizer.so";
         library().createFailureLogFile(name);
         EXPECT_EQ(readFile("durizer.so.failure.version"), "older");
+    });
+}
+
+// A file cut short by a full disk is removed, so that the next failure writes it whole.
+TEST(FailureFile, FileThatCouldNotBeWrittenIsRemoved) {
+    inFreshProcess([] {
+        setEnvironment(true, true);
+        std::string name = "durizer.so";
+        {
+            FileSizeLimit full(0);
+            library().createFailureLogFile(name);
+        }
+        EXPECT_EQ(directoryEntries(), std::vector<std::string>{"diagconfig.xml"});
+        library().createFailureLogFile(name);
+        EXPECT_EQ(readFile("durizer.so.failure.version"), kFailureText);
     });
 }
 

@@ -1,6 +1,15 @@
 // The state file named by persistentFilename, through Initialize and Uninitialize.
 
+#include <sys/stat.h>
+#ifndef _WIN32
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,6 +34,29 @@ std::string componentWithDeviceFile(const std::string& componentName) {
     b.u32(0).text("").text("100").text("").text("");
     b.text(componentName);
     return b.data;
+}
+
+// A pointing device with one pointer test, whose device field is the object numbered
+// `testDevice` (given as a back-reference, or written in full by `testDeviceBytes`).
+void addDeviceWithTest(Bytes& b, uint32_t number, const std::string& name,
+                       const std::string& testDevice) {
+    b.u8(3).u32(number).text("MouseDevice").u32(0);
+    b.text(name).u8(0).text("Mouse " + name).text("PS/2 Mouse").u64(1);
+    b.u8(3).u32(number + 1).text("PointerTest").u32(0).text("pointerTest");
+    b.data += testDevice;
+    b.u32(0).u32(0).u8(0).u32(3).u32(0).text("Mouse Pointer Test").text("").text("");
+    b.u32(0).text("").u32(0);
+    for (int flag = 0; flag < 12; ++flag) {
+        b.u8(flag == 0 ? 1 : 0);
+    }
+    b.u32(0).text("");
+    b.u64(0).u64(0);  // interfaces, diagnoses
+    b.text("12").text("").text("mouse").text("PS/2 Mouse").text("").text("");
+    b.u32(0).text("").text("").text("").text("");
+}
+
+std::string backReference(uint32_t number) {
+    return Bytes().u8(1).u32(number).data;
 }
 
 std::string config(const std::string& component, bool debug = false) {
@@ -131,6 +163,95 @@ TEST(StateFile, UnwritableStateFileIsNotAFailure) {
         lib.uninitialize(unwritable);
         EXPECT_FALSE(lib.isInitialized());
         EXPECT_TRUE(directoryEntries().empty());
+    });
+}
+
+// Devices not stored in name order, with a test whose device field is another device: what is
+// restored from such a file is saved so that it restores again, to the same bytes.
+TEST(StateFile, DevicesOutOfOrderWithCrossReferencesSurviveTwoSaves) {
+    Bytes outOfOrder;
+    outOfOrder.u8(3).u32(0).text("MouseTestComponent").u32(0).u64(2);
+    addDeviceWithTest(outOfOrder, 1, "mouse1", backReference(1));
+    addDeviceWithTest(outOfOrder, 3, "mouse0", backReference(1));
+    outOfOrder.text("durizer.so");
+
+    // In name order mouse0 comes first; its test's device field brings mouse1 in full.
+    Bytes mouse1;
+    addDeviceWithTest(mouse1, 3, "mouse1", backReference(3));
+    Bytes nameOrder;
+    nameOrder.u8(3).u32(0).text("MouseTestComponent").u32(0).u64(2);
+    addDeviceWithTest(nameOrder, 1, "mouse0", mouse1.data);
+    nameOrder.data += backReference(3);
+    nameOrder.text("durizer.so");
+
+    inFreshProcess([&] {
+        Library& lib = library();
+        writeFile("state.bin", outOfOrder.data);
+        for (int save = 0; save < 2; ++save) {
+            SCOPED_TRACE(save);
+            lib.initialize(config("durizer.so").c_str());
+            lib.uninitialize(config("durizer.so").c_str());
+            EXPECT_EQ(readFile("state.bin"), nameOrder.data);
+            EXPECT_EQ(directoryEntries(), std::vector<std::string>{"state.bin"});
+        }
+    });
+}
+
+// Runs `body` where file permissions hold: here when this process is not root, else in a child
+// that becomes the user nobody (the current directory is opened to everyone for it).
+#ifdef _WIN32
+// Windows has no user to drop to here; the one case that needs it is left out of the Windows
+// build (tests/linux_only_tests.cmake).
+void withoutFileRights(const std::function<void()>& body) {
+    body();
+}
+#else
+void withoutFileRights(const std::function<void()>& body) {
+    if (geteuid() != 0) {
+        body();
+        return;
+    }
+    ASSERT_EQ(chmod(".", 0777), 0);
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        if (setgid(65534) != 0 || setuid(65534) != 0) {
+            std::_Exit(3);
+        }
+        body();
+        std::fflush(nullptr);
+        std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+}
+
+#endif
+
+// A state file there that cannot be read is never replaced: the component starts fresh and the
+// save at Uninitialize is skipped, each with a reason on the debug log.
+TEST(StateFile, FileThatCannotBeReadIsLeftAlone) {
+    inFreshProcess([] {
+        Library& lib = library();
+        const std::string saved = componentWithDeviceFile("durizer.so");
+        writeFile("state.bin", saved);
+        ASSERT_EQ(chmod("state.bin", 0), 0);
+        withoutFileRights([&lib] {
+            StderrCapture capture;
+            lib.initialize(config("durizer.so", true).c_str());
+            EXPECT_TRUE(lib.isInitialized());
+            const std::string atStart = capture.text();
+            EXPECT_NE(atStart.find("state.bin cannot be read"), std::string::npos) << atStart;
+            EXPECT_NE(atStart.find("Permission denied"), std::string::npos) << atStart;
+            lib.uninitialize(config("durizer.so").c_str());
+            EXPECT_NE(capture.text().find("state.bin not saved"), std::string::npos)
+                << capture.text();
+        });
+        ASSERT_EQ(chmod("state.bin", 0600), 0);
+        EXPECT_EQ(readFile("state.bin"), saved);
+        EXPECT_EQ(directoryEntries(), std::vector<std::string>{"state.bin"});
     });
 }
 

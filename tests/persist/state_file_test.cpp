@@ -1,12 +1,20 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "persist/state_file.h"
+#include "support/file_size_limit.h"
 #include "test_classes.h"
 
 using namespace wire;
@@ -141,24 +149,119 @@ TEST_F(StateFile, EarlierDamagedFilesAreKept) {
     }
 }
 
-// A save that cannot complete leaves the previous state as it was.
+std::vector<std::string> entriesOf(const fs::path& directory) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(directory)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A save that cannot complete leaves the previous state as it was, and says why.
 TEST_F(StateFile, FailedSaveKeepsThePreviousFile) {
     const std::string previous = validFile();
-
-    fs::create_directory(path + ".tmp");  // the temporary file cannot be created
     StandInComponent empty;
-    EXPECT_FALSE(writeStateFile(path, &empty));
+    std::string reason;
+    {
+        FileSizeLimit full(10);
+        EXPECT_FALSE(writeStateFile(path, &empty, &reason));
+    }
+    EXPECT_EQ(reason, std::strerror(EFBIG));
     EXPECT_EQ(fileBytes(path), previous);
-    EXPECT_TRUE(fs::is_directory(path + ".tmp"));
-    fs::remove(path + ".tmp");
+    EXPECT_EQ(entriesOf(directory), std::vector<std::string>{"state.bin"});
 
     FailingWriter failing;  // fails half way through the write
     EXPECT_FALSE(writeStateFile(path, &failing));
     EXPECT_EQ(fileBytes(path), previous);
-    EXPECT_FALSE(fs::exists(path + ".tmp"));
+    EXPECT_EQ(entriesOf(directory), std::vector<std::string>{"state.bin"});
 
     EXPECT_TRUE(writeStateFile(path, &empty));
     EXPECT_EQ(fileBytes(path).size(), 43U);
+}
+
+TEST_F(StateFile, DirectoryAtThePathIsNotReplaced) {
+    fs::create_directory(path);
+    StandInComponent empty;
+    std::string reason;
+    EXPECT_FALSE(writeStateFile(path, &empty, &reason));
+    EXPECT_EQ(reason, std::strerror(EISDIR));
+    EXPECT_TRUE(fs::is_directory(path));
+    EXPECT_EQ(entriesOf(directory), std::vector<std::string>{"state.bin"});
+}
+
+// A file left at the name an earlier version used for its temporary file must not matter.
+TEST_F(StateFile, LeftoverTemporaryDoesNotBlockTheSave) {
+    fs::create_directory(path + ".tmp");
+    StandInComponent empty;
+    EXPECT_TRUE(writeStateFile(path, &empty));
+    EXPECT_EQ(fileBytes(path).size(), 43U);
+}
+
+// The link stays, and the file it points to gets the new state.
+TEST_F(StateFile, SymbolicLinkAtThePathIsKept) {
+    fs::create_directory(directory / "real");
+    const fs::path target = directory / "real" / "state.bin";
+    putFile(target, "old");
+    fs::create_symlink("real/state.bin", path);
+    const std::string saved = validFile();
+    EXPECT_TRUE(fs::is_symlink(path));
+    EXPECT_EQ(fs::read_symlink(path), "real/state.bin");
+    EXPECT_EQ(fileBytes(target), saved);
+    EXPECT_EQ(entriesOf(directory / "real"), std::vector<std::string>{"state.bin"});
+    EXPECT_EQ(readStateFile(path, "MouseTestComponent").status, StateFileStatus::loaded);
+
+    fs::remove(target);  // a link to a file not written yet
+    EXPECT_TRUE(writeStateFile(path, StandInComponent()));
+    EXPECT_TRUE(fs::is_symlink(path));
+    EXPECT_EQ(fileBytes(target).size(), 43U);
+}
+
+// Saves racing for one path: every state read in between is one whole save or the other.
+TEST_F(StateFile, ConcurrentSavesNeverMix) {
+    StandInComponent small;
+    StandInComponent large;
+    large.name = std::string(20000, 'x');
+    const std::string smallBytes = writeToBytes(&small);
+    const std::string largeBytes = writeToBytes(&large);
+    ASSERT_TRUE(writeStateFile(path, small));
+
+    std::atomic<bool> failed{false};
+    const auto saver = [&](const StandInComponent& component) {
+        for (int i = 0; i < 100; ++i) {
+            if (!writeStateFile(path, component)) {
+                failed = true;
+            }
+        }
+    };
+    std::thread first(saver, std::cref(small));
+    std::thread second(saver, std::cref(large));
+    int mixed = 0;
+    for (int i = 0; i < 300; ++i) {
+        const std::string bytes = fileBytes(path);
+        mixed += bytes != smallBytes && bytes != largeBytes;
+    }
+    first.join();
+    second.join();
+    EXPECT_FALSE(failed);
+    EXPECT_EQ(mixed, 0);
+    EXPECT_EQ(entriesOf(directory), std::vector<std::string>{"state.bin"});
+}
+
+// Something at the path that cannot be read is left alone, and reading never blocks.
+TEST_F(StateFile, UnreadableThingAtThePathIsLeftAlone) {
+#ifndef _WIN32  // no named pipes in the file system of Windows
+    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+    StateFileResult pipe = readStateFile(path, "MouseTestComponent");
+    EXPECT_EQ(pipe.status, StateFileStatus::unreadable);
+    EXPECT_NE(pipe.reason.find("pipe"), std::string::npos) << pipe.reason;
+    EXPECT_TRUE(fs::is_fifo(path));
+    fs::remove(path);
+#endif
+
+    fs::create_directory(path);
+    EXPECT_EQ(readStateFile(path, "MouseTestComponent").status, StateFileStatus::unreadable);
+    EXPECT_TRUE(fs::is_directory(path));
 }
 
 TEST_F(StateFile, UnwritableDirectoryKeepsThePreviousFile) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -103,6 +104,12 @@ TEST_F(StreamReader, FaultsRaiseTheirTexts) {
          header(0, "PersistHolder") + text("") + u64(2) + item(1, "a", u8(0), u8(0)) + u8(1) +
              u32(1),
          "Owned object given as a back-reference in the persistence stream"},
+        {"owned object given as a back-reference while it is read",
+         header(0, "PersistHolder") + text("") + u64(0) + u64(0) +
+             item(1, "a",
+                  header(2, "PersistHolder") + text("") + u64(1) + u8(1) + u32(1) + u64(0) + u8(0),
+                  u8(0)),
+         "Owned object given as a back-reference in the persistence stream"},
         {"one number for two objects",
          header(0, "PersistHolder") + text("") + u64(1) + item(0, "a", u8(0), u8(0)),
          "Index number used twice in the persistence stream"},
@@ -118,6 +125,30 @@ TEST_F(StreamReader, FaultsRaiseTheirTexts) {
         EXPECT_EQ(readError(c.bytes), c.error) << c.what;
     }
     EXPECT_EQ(readError(valid), "");
+}
+
+// An object that a reference reaches before its owner does (the owner's set stores it later)
+// is taken over by the owner's back-reference; what is written from it reads back the same.
+TEST_F(StreamReader, ObjectReachedByReferenceBeforeItsOwnerRoundTrips) {
+    const std::string outOfOrder = header(0, "MouseTestComponent") + u64(2) +
+                                   item(1, "b", u8(0), u8(0)) +
+                                   item(2, "a", u8(0), u8(1) + u32(1)) + text("");
+    std::unique_ptr<Persistent> first(readFromBytes(outOfOrder));
+    const std::string written = writeToBytes(first.get());
+    // In name order "a" comes first, and its buddy "b" is first met through that reference.
+    EXPECT_EQ(written, header(0, "MouseTestComponent") + u64(2) +
+                           item(1, "a", u8(0), item(2, "b", u8(0), u8(0))) + u8(1) + u32(2) +
+                           text(""));
+
+    std::unique_ptr<Persistent> second(readFromBytes(written));
+    auto* component = dynamic_cast<StandInComponent*>(second.get());
+    ASSERT_NE(component, nullptr);
+    ASSERT_EQ(component->items.size(), 2U);
+    Item* a = *component->items.begin();
+    Item* b = *std::next(component->items.begin());
+    EXPECT_EQ(a->name, "a");
+    EXPECT_EQ(a->buddy, b);
+    EXPECT_EQ(writeToBytes(second.get()), written);
 }
 
 // Every proper prefix of a valid stream fails cleanly.

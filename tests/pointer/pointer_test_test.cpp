@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "component/mda_error.h"
+#include "../model/model_fixtures.h"
 #include "frame/class_registrations.h"
 #include "host/system.h"
 #include "model/parameter_list.h"
@@ -19,6 +19,8 @@
 #include "persist/ptstream.h"
 #include "pointer/window_session.h"
 #include "support/base_work_dir.h"
+#include "support/stream_bytes.h"
+#include "text/mda_error.h"
 #include "text/translator.h"
 #include "xml/xml_object.h"
 
@@ -176,6 +178,58 @@ TEST(PointerTest, CopiesTakeTheUsbCheckButNotTheOutput) {
     target.assign(target);
     EXPECT_EQ(target.retries, 5);
     EXPECT_EQ(target.name, "pointerTest");
+}
+
+// Every Test field away from its default, each flag the opposite of `flags`.
+void fillTestFields(Test& test, Device* device, const std::string& tag, bool flags) {
+    test.name = "name " + tag;
+    test.device = device;
+    test.loop = 11;
+    test.recordNum = 12;
+    test.cancelRequested = flags;
+    test.retries = 13;
+    test.currentTry = 14;
+    test.caption = "caption " + tag;
+    test.description = "description " + tag;
+    test.currentState = "state " + tag;
+    test.percentComplete = 15;
+    test.lastError = XmlObject("<error caption=\"" + tag + "\"/>");
+    test.operationCaption = "operation " + tag;
+    test.ranOnCpu = 16;
+    for (bool* flag :
+         {&test.interactive, &test.requiresMedia, &test.requiresEquipment, &test.requiresWindow,
+          &test.quick, &test.complete, &test.localOnly, &test.singleThread, &test.fieldtest,
+          &test.destructive, &test.runMeNow, &test.romTest, &test.superLedTest}) {
+        *flag = !flags;
+    }
+    test.disableUITime = 17;
+    test.unavailableReason = "reason " + tag;
+    test.startTick = 18;
+}
+
+TEST(PointerTest, AssignTakesOverEveryTestFieldAsACloneHasIt) {
+    FixtureDevice sourceDevice("pad1");  // referred to only
+    FixtureDevice targetDevice("pad2");
+    FixtureParameter parameter("speed", "Speed", "");
+    PointerTest source(nullptr);
+    fillTestFields(source, &sourceDevice, "1", false);
+    source.addParameter(&parameter);
+    source.output << "source output";
+    PointerTest target(nullptr);
+    fillTestFields(target, &targetDevice, "2", true);
+    target.output << "target output";
+    const Prompt* oldPrompt = target.prompt.get();
+
+    target.assign(source);
+
+    EXPECT_EQ(streamedBytes(target), streamedBytes(source));
+    EXPECT_EQ(target.lastError.toText(), source.lastError.toText());
+    EXPECT_EQ(target.superLedTest, source.superLedTest);
+    EXPECT_EQ(target.startTick, source.startTick);
+    EXPECT_EQ(target.parameters.parameters, source.parameters.parameters);
+    EXPECT_EQ(target.output.str(), "");  // a copy starts its own output
+    ASSERT_NE(target.prompt, nullptr);
+    EXPECT_NE(target.prompt.get(), oldPrompt);
 }
 
 // The persisted layout is Test's, under the class name "PointerTest"; the USB check is not
@@ -349,7 +403,7 @@ TEST_F(PointerTestRun, EscapeEndsTheTryAsATimeOutWould) {
 }
 
 // A dictionary may translate the failure texts; one whose format would take other arguments
-// than the one number is not used.
+// than the one number, or pad it wider than the English text does, is not used.
 TEST_F(PointerTestRun, TranslatedFailureFormatsMustTakeTheOneNumber) {
     ScopedWorkDir work;
     work.write("durizer.xx.xml",
@@ -366,7 +420,8 @@ TEST_F(PointerTestRun, TranslatedFailureFormatsMustTakeTheOneNumber) {
     ASSERT_EQ(questions.size(), 1u);
     EXPECT_EQ(questions[0].children[0].getAttribute("caption", ""), "Gut");
 
-    for (const char* unsafe : {"%s %x", "%n%x", "%x %x", "%*x", "no number", "%lx"}) {
+    for (const char* unsafe :
+         {"%s %x", "%n%x", "%x %x", "%*x", "no number", "%lx", "%08x", "%900000000x"}) {
         ScopedWorkDir other;
         other.write("durizer.yy.xml",
                     std::string("<texts><t><key>USB mouse exists, please unplug the USB Mouse  "

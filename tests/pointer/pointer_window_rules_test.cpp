@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "component/mda_error.h"
 #include "mouse/bitmaps/bitmap_resources.h"
 #include "mouse/pointer_window.h"
 #include "support/base_work_dir.h"
+#include "text/mda_error.h"
 #include "text/translator.h"
 
 namespace {

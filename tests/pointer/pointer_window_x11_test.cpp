@@ -10,12 +10,12 @@
 #include <thread>
 #include <vector>
 
-#include "component/mda_error.h"
 #include "host/system.h"
 #include "mouse/bitmaps/bitmap_resources.h"
 #include "mouse/pointer_window.h"
 #include "pointer/window_session.h"
 #include "support/pointer_display.h"
+#include "text/mda_error.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "component/mda_error.h"
 #include "run_fixture.h"
 #include "support/base_work_dir.h"
+#include "text/mda_error.h"
 #include "text/translator.h"
 
 namespace {
@@ -240,7 +240,11 @@ TEST_F(DiagnosisRun, TheCaptionUsesATranslatedFormatOnlyWhenItTakesOneText) {
     };
     const Case cases[] = {
         {"Diagnose von %s", "Diagnose von Disk"},
-        {"%-6s: 100%% Diagnose", "Disk  : 100% Diagnose"},
+        {"%-s: 100%% Diagnose", "Disk: 100% Diagnose"},
+        // No width or precision beyond the English text's: a reply of any size otherwise.
+        {"%-6s: 100%% Diagnose", "Device Diagnosis for Disk"},
+        {"Diagnose von %900000000s", "Device Diagnosis for Disk"},
+        {"Diagnose von %.3s", "Device Diagnosis for Disk"},
         {"Diagnose von %s %s", "Device Diagnosis for Disk"},
         {"Diagnose von %d", "Device Diagnosis for Disk"},
         {"Diagnose %n", "Device Diagnosis for Disk"},

@@ -23,3 +23,7 @@ int runChildProcess(const std::string& program, const std::vector<std::string>& 
 // empty temporary directory named `<temp>/<prefix>...` (its current directory, removed
 // afterwards). Failures inside the child fail the calling test.
 void runInFreshProcess(const std::function<void()>& body, const std::string& prefix);
+
+// The child's side of runInFreshProcess: runs `body` in a new temporary directory, removes the
+// directory and exits with 1 when an expectation failed, 0 otherwise.
+[[noreturn]] void runBodyAndExit(const std::function<void()>& body, const std::string& prefix);

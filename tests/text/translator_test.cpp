@@ -2,9 +2,10 @@
 
 #include <string>
 
-#include "component/mda_error.h"
-#include "frame/debug_log.h"
+#include "runtime/debug_log.h"
 #include "support/base_work_dir.h"
+#include "text/format_text.h"
+#include "text/mda_error.h"
 #include "text/translator.h"
 
 namespace {
@@ -98,6 +99,23 @@ TEST_F(TranslatorTest, MalformedFilesAreLoggedAndSkipped) {
     // Nothing of the broken dictionary is used, the next one loads whole.
     EXPECT_EQ(translate("Yes"), "Jawohl");
     EXPECT_EQ(translate("No"), "Nein");
+}
+
+// A translated format wider than the English one could make a text of any size: the English
+// format is used, and the log says why.
+TEST_F(TranslatorTest, TranslatedFormatWiderThanTheEnglishIsLoggedAndNotUsed) {
+    dictionary("durizer.de.xml", entry("Device Diagnosis for %s", "%900000000s") +
+                                     entry("left button failure, errorCode=%x", "Fehler %x"));
+    startTranslator("de");
+    loadDictionary("durizer");
+    setDebugEnabled(true);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(translatedFormat("Device Diagnosis for %s", FormatArgument::text),
+              "Device Diagnosis for %s");
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("%900000000s"), std::string::npos) << log;
+    EXPECT_EQ(translatedFormat("left button failure, errorCode=%x", FormatArgument::hexNumber),
+              "Fehler %x");
 }
 
 TEST_F(TranslatorTest, RestartingDiscardsEveryTable) {

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "frame/run_environment.h"
+#include "environment/run_environment.h"
 #include "platform/registry.h"
 
 namespace {

@@ -16,10 +16,10 @@
 #include <string>
 #include <vector>
 
-#include "frame/debug_log.h"
 #include "mouse/usb_mouse_scan.h"
 #include "platform/windows/system_version_record.h"
 #include "platform/windows/usb_device_io.h"
+#include "runtime/debug_log.h"
 
 namespace {
 

@@ -47,3 +47,13 @@ set_tests_properties(windows_mousediag_id PROPERTIES LABELS windows)
 add_executable(durizer_pointer_probe ${CMAKE_CURRENT_LIST_DIR}/pointer_probe/pointer_probe.cpp
     ${CMAKE_SOURCE_DIR}/platform/windows/bitmaps.rc)
 target_link_libraries(durizer_pointer_probe PRIVATE durizer_core)
+
+# The same bytes from both builds; needs the Linux build (scripts/test passes its folder).
+set(DURIZER_LINUX_BUILD "" CACHE PATH "Linux build tree to compare mousediag output with")
+if(DURIZER_LINUX_BUILD)
+    add_test(NAME windows_cross_platform_bytes
+        COMMAND ${CMAKE_CURRENT_LIST_DIR}/cross_platform.sh ${CMAKE_CROSSCOMPILING_EMULATOR}
+            $<TARGET_FILE:mousediag> ${DURIZER_LINUX_BUILD}/mousediag
+            ${CMAKE_SOURCE_DIR}/tests/fixtures ${CMAKE_CURRENT_BINARY_DIR}/cross_platform)
+    set_tests_properties(windows_cross_platform_bytes PROPERTIES LABELS windows)
+endif()

@@ -10,8 +10,6 @@
 #include <filesystem>
 #include <iostream>
 
-#include "support/base_work_dir.h"
-
 int runChildProcess(const std::string& program, const std::vector<std::string>& arguments,
                     const std::string& directory, const EnvironmentChanges& environment,
                     const std::string& outPath, const std::string& errPath) {
@@ -58,24 +56,7 @@ void runInFreshProcess(const std::function<void()>& body, const std::string& pre
     const pid_t child = fork();
     ASSERT_NE(child, -1);
     if (child == 0) {
-        const std::filesystem::path directory = makeUniqueTempDir(prefix);
-        std::error_code error;
-        std::filesystem::current_path(directory, error);
-        if (error) {
-            std::_Exit(3);
-        }
-        try {
-            body();
-        } catch (const std::exception& e) {
-            ADD_FAILURE() << "exception: " << e.what();
-        } catch (...) {
-            ADD_FAILURE() << "unknown exception";
-        }
-        const bool failed = ::testing::Test::HasFailure();
-        std::filesystem::remove_all(directory, error);
-        std::cout.flush();
-        // exit, not _exit: the sanitizers' leak check runs at exit.
-        std::exit(failed ? 1 : 0);
+        runBodyAndExit(body, prefix);
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);

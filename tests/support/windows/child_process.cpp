@@ -9,7 +9,6 @@
 #include <iostream>
 
 #include "host/system.h"
-#include "support/base_work_dir.h"
 
 namespace {
 
@@ -116,27 +115,6 @@ int nextFreshProcessCall() {
         calls = 0;
     }
     return calls++;
-}
-
-[[noreturn]] void runBodyAndExit(const std::function<void()>& body, const std::string& prefix) {
-    const std::filesystem::path directory = makeUniqueTempDir(prefix);
-    std::error_code error;
-    std::filesystem::current_path(directory, error);
-    if (error) {
-        std::_Exit(3);
-    }
-    try {
-        body();
-    } catch (const std::exception& e) {
-        ADD_FAILURE() << "exception: " << e.what();
-    } catch (...) {
-        ADD_FAILURE() << "unknown exception";
-    }
-    const bool failed = ::testing::Test::HasFailure();
-    std::filesystem::current_path(std::filesystem::temp_directory_path(), error);
-    std::filesystem::remove_all(directory, error);
-    std::cout.flush();
-    std::exit(failed ? 1 : 0);
 }
 
 }  // namespace

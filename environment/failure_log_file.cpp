@@ -1,0 +1,42 @@
+#include "environment/failure_log_file.h"
+
+#include <cstdio>
+
+#include "environment/run_environment.h"
+#include "runtime/version.h"
+
+namespace {
+
+// The name becomes part of a path; it must not reach outside the current directory.
+bool isPlainFileName(const std::string& name) {
+    return name.find('/') == std::string::npos && name.find('\\') == std::string::npos &&
+           name.find("..") == std::string::npos;
+}
+
+}  // namespace
+
+void writeFailureLogFile(const std::string& componentName) {
+    try {
+        if (dvmIsFactory() == 0 || dvmIsDiagsCD() == 0) {
+            return;
+        }
+        if (componentName.find(".so") == std::string::npos || !isPlainFileName(componentName)) {
+            return;
+        }
+        const std::string fileName = "./" + componentName + ".failure.version";
+        // "x": an existing file is never rewritten, whatever it is; nothing is opened for
+        // reading, so a pipe at the path cannot block.
+        std::FILE* file = std::fopen(fileName.c_str(), "wx");
+        if (file == nullptr) {
+            return;
+        }
+        const bool written =
+            std::fprintf(file, "<diagVersion>%s</diagVersion>\n", kDiagVersion) > 0;
+        // A short file would stay for good, since an existing one is never rewritten.
+        if (std::fclose(file) != 0 || !written) {
+            std::remove(fileName.c_str());
+        }
+    } catch (...) {
+        // A failure file that cannot be written is not reported.
+    }
+}

@@ -1,0 +1,105 @@
+#include "platform/file_read.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "platform/file_lock.h"
+
+namespace {
+
+constexpr std::size_t kReadChunk = 64 * 1024;
+
+FileReadResult failure(FileReadStatus status, const std::string& reason) {
+    FileReadResult result;
+    result.status = status;
+    result.reason = reason;
+    return result;
+}
+
+FileReadResult openFailure(int error) {
+    const FileReadStatus status =
+        error == ENOENT || error == ENOTDIR ? FileReadStatus::missing : FileReadStatus::unreadable;
+    return failure(status, std::strerror(error));
+}
+
+const char* kindOf(mode_t mode) {
+    if (S_ISDIR(mode)) {
+        return "a directory";
+    }
+    if (S_ISFIFO(mode)) {
+        return "a pipe";
+    }
+    if (S_ISSOCK(mode)) {
+        return "a socket";
+    }
+    return "a device";
+}
+
+// Reads to the end or just past the limit; false with errno set on a read error.
+bool readAll(int descriptor, std::size_t limit, std::string& content) {
+    const std::size_t wanted = limit == std::numeric_limits<std::size_t>::max() ? limit : limit + 1;
+    while (content.size() < wanted) {
+        const std::size_t chunk = std::min(kReadChunk, wanted - content.size());
+        const std::size_t at = content.size();
+        content.resize(at + chunk);
+        const ssize_t got = ::read(descriptor, content.data() + at, chunk);
+        if (got < 0) {
+            content.resize(at);
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        content.resize(at + static_cast<std::size_t>(got));
+        if (got == 0) {
+            break;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+FileReadResult readRegularFile(const std::string& path, const FileReadOptions& options) {
+    // Checked before opening, so that opening a device has no side effect, and again after it,
+    // since the path may have changed in between.
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+        return openFailure(errno);
+    }
+    if (!S_ISREG(info.st_mode)) {
+        return failure(FileReadStatus::notRegular,
+                       std::string("not a regular file but ") + kindOf(info.st_mode));
+    }
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (descriptor < 0) {
+        return openFailure(errno);
+    }
+    if (::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(descriptor);
+        return failure(FileReadStatus::notRegular, "not a regular file");
+    }
+    const bool locked = options.lock && lockWholeFile(descriptor);
+    FileReadResult result;
+    result.status = FileReadStatus::read;
+    if (!readAll(descriptor, options.limit, result.content)) {
+        result = failure(FileReadStatus::unreadable, std::strerror(errno));
+    }
+    if (locked) {
+        unlockWholeFile(descriptor);
+    }
+    ::close(descriptor);
+    if (result.status == FileReadStatus::read && result.content.size() > options.limit) {
+        if (!options.truncate) {
+            return failure(FileReadStatus::tooLarge,
+                           "longer than " + std::to_string(options.limit) + " bytes");
+        }
+        result.content.resize(options.limit);
+    }
+    return result;
+}
