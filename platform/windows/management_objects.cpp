@@ -73,18 +73,31 @@ std::optional<std::wstring> wideText(const std::string& text) {
     return std::wstring(buffer, converted);
 }
 
-// COM for this thread, process security, the locator and the namespace; released in reverse
-// order on the same thread.
+// COM in the multithreaded apartment for this thread, ended when the object goes.
+class ComApartment {
+  public:
+    ComApartment()
+        : status(CoInitializeEx(nullptr, COINIT_MULTITHREADED | COINIT_SPEED_OVER_MEMORY)) {}
+    ComApartment(const ComApartment&) = delete;
+    ComApartment& operator=(const ComApartment&) = delete;
+    ~ComApartment() {
+        if (SUCCEEDED(status)) {
+            CoUninitialize();
+        }
+    }
+    const HRESULT status;
+};
+
+// COM for this thread, process security, the locator and the namespace. The members go in
+// reverse order, on the same thread, also when a step throws.
 class WbemConnection : public ManagementConnection {
   public:
     explicit WbemConnection(const std::string& namespaceText) {
-        HRESULT status = CoInitializeEx(nullptr, COINIT_MULTITHREADED | COINIT_SPEED_OVER_MEMORY);
-        if (FAILED(status)) {
-            logFailure("COM cannot be initialised on this thread", status);
+        if (FAILED(apartment.status)) {
+            logFailure("COM cannot be initialised on this thread", apartment.status);
             return;
         }
-        comInitialised = true;
-        status =
+        HRESULT status =
             CoInitializeSecurity(nullptr, -1, nullptr, nullptr, RPC_C_AUTHN_LEVEL_PKT_PRIVACY,
                                  RPC_C_IMP_LEVEL_IMPERSONATE, nullptr, EOAC_SECURE_REFS, nullptr);
         if (FAILED(status) && status != RPC_E_TOO_LATE) {
@@ -107,14 +120,6 @@ class WbemConnection : public ManagementConnection {
         if (FAILED(status)) {
             logFailure("cannot connect to " + namespaceText, status);
             services.reset();
-        }
-    }
-
-    ~WbemConnection() override {
-        services.reset();
-        locator.reset();
-        if (comInitialised) {
-            CoUninitialize();
         }
     }
 
@@ -147,7 +152,7 @@ class WbemConnection : public ManagementConnection {
     }
 
   private:
-    bool comInitialised = false;
+    ComApartment apartment;
     ComReference<IWbemLocator> locator;
     ComReference<IWbemServices> services;
 };
@@ -176,30 +181,52 @@ std::optional<ManagementValue> managementValueFrom(const VARIANT& value) {
     }
 }
 
+namespace {
+
+// One property as the enumeration hands it over, freed when it goes.
+struct EnumeratedProperty {
+    BSTR name = nullptr;
+    VARIANT value;
+    EnumeratedProperty() { VariantInit(&value); }
+    EnumeratedProperty(const EnumeratedProperty&) = delete;
+    EnumeratedProperty& operator=(const EnumeratedProperty&) = delete;
+    ~EnumeratedProperty() {
+        SysFreeString(name);
+        VariantClear(&value);
+    }
+};
+
+// Ends the object's property enumeration when it goes.
+class Enumeration {
+  public:
+    explicit Enumeration(IWbemClassObject& object) : object(object) {}
+    Enumeration(const Enumeration&) = delete;
+    Enumeration& operator=(const Enumeration&) = delete;
+    ~Enumeration() { object.EndEnumeration(); }
+
+  private:
+    IWbemClassObject& object;
+};
+
+}  // namespace
+
 ManagementObject managementObjectFrom(IWbemClassObject& object) {
     ManagementObject converted;
     if (FAILED(object.BeginEnumeration(WBEM_FLAG_NONSYSTEM_ONLY))) {
         return converted;
     }
+    Enumeration enumeration(object);
     for (;;) {
-        BSTR name = nullptr;
-        VARIANT value;
-        VariantInit(&value);
-        const HRESULT status = object.Next(0, &name, &value, nullptr, nullptr);
-        if (status != WBEM_S_NO_ERROR) {
-            SysFreeString(name);
-            VariantClear(&value);
+        EnumeratedProperty property;
+        if (object.Next(0, &property.name, &property.value, nullptr, nullptr) != WBEM_S_NO_ERROR) {
             break;
         }
-        std::optional<ManagementValue> read = managementValueFrom(value);
+        std::optional<ManagementValue> read = managementValueFrom(property.value);
         if (read) {
-            converted.properties.emplace_back(utf8FromUtf16(name, SysStringLen(name)),
-                                              std::move(*read));
+            converted.properties.emplace_back(
+                utf8FromUtf16(property.name, SysStringLen(property.name)), std::move(*read));
         }
-        SysFreeString(name);
-        VariantClear(&value);
     }
-    object.EndEnumeration();
     return converted;
 }
 
