@@ -11,7 +11,6 @@
 #include "frame/failure_log_file.h"
 #include "frame/version.h"
 #include "model/device.h"
-#include "model/text_compare.h"
 #include "persist/ptstream.h"
 #include "text/translator.h"
 #include "xml/xml_object.h"
@@ -38,10 +37,6 @@ bool isTag(const std::string& name, const char* tag) {
 
 }  // namespace
 
-bool DeviceNameLess::operator()(const Device* a, const Device* b) const {
-    return naturalCompare(a->name, b->name) < 0;
-}
-
 TestComponent::TestComponent() = default;
 
 TestComponent::TestComponent(const TestComponent& other)
@@ -65,7 +60,14 @@ TestComponent::~TestComponent() {
 
 void TestComponent::stream(ptstream& s, bool writing, uint32_t /*version*/) {
     // Reading inserts by name; a second device of the same name is dropped by the stream.
-    streamPointerList(s, writing, devices);
+    DeviceSet::Ordered plain = devices.release();
+    try {
+        streamPointerList(s, writing, plain);
+    } catch (...) {
+        devices.adopt(std::move(plain));
+        throw;
+    }
+    devices.adopt(std::move(plain));
     streamText(s, writing, componentName);
 }
 
