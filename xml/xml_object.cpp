@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "component/tag_names.h"
+#include "xml/xml_char_class.h"
 
 namespace {
 
@@ -15,8 +16,8 @@ int lowerAscii(unsigned char c) {
 }
 
 // Tab, LF, CR and 0x20..0xFE; anything else (0xFF, other control bytes, zero) ends a value.
-bool acceptedInValue(unsigned char c) {
-    return c == 0x09 || c == 0x0A || c == 0x0D || (c >= 0x20 && c <= 0xFE);
+bool acceptedInValue(char c) {
+    return xml_char::is(c, xml_char::kAcceptedInValue);
 }
 
 const XmlAttribute* findIn(const std::vector<XmlAttribute>& list, const std::string& name) {
@@ -217,7 +218,7 @@ std::string XmlObject::acceptedValue(const char* value) {
         return {};
     }
     const char* end = value;
-    while (acceptedInValue(static_cast<unsigned char>(*end))) {
+    while (acceptedInValue(*end)) {
         ++end;
     }
     return std::string(value, end);
