@@ -20,7 +20,7 @@ bool acceptedInValue(char c) {
     return xml_char::is(c, xml_char::kAcceptedInValue);
 }
 
-const XmlAttribute* findIn(const std::vector<XmlAttribute>& list, const std::string& name) {
+const XmlAttribute* findIn(const SparseList<XmlAttribute>& list, const std::string& name) {
     for (const XmlAttribute& attribute : list) {
         if (compareNoCase(attribute.name, name) == 0) {
             return &attribute;
@@ -29,8 +29,15 @@ const XmlAttribute* findIn(const std::vector<XmlAttribute>& list, const std::str
     return nullptr;
 }
 
-void removeFrom(std::vector<XmlAttribute>& list, const std::string& name) {
-    std::erase_if(list, [&](const XmlAttribute& a) { return compareNoCase(a.name, name) == 0; });
+void removeFrom(SparseList<XmlAttribute>& list, const std::string& name) {
+    if (list.empty()) {
+        return;
+    }
+    std::erase_if(list.vector(),
+                  [&](const XmlAttribute& a) { return compareNoCase(a.name, name) == 0; });
+    if (list.empty()) {
+        list.clear();
+    }
 }
 
 }  // namespace
@@ -128,9 +135,9 @@ XmlObject& XmlObject::operator=(XmlObject&& other) noexcept {
     std::vector<XmlObject> taken = std::move(other.children);
     std::string takenName = std::move(other.name);
     std::string takenValue = std::move(other.value);
-    std::vector<XmlAttribute> takenAttributes = std::move(other.attributes);
-    std::vector<XmlAttribute> takenDeclaration = std::move(other.declaration);
-    std::vector<std::string> takenInstructions = std::move(other.instructions);
+    SparseList<XmlAttribute> takenAttributes = std::move(other.attributes);
+    SparseList<XmlAttribute> takenDeclaration = std::move(other.declaration);
+    SparseList<std::string> takenInstructions = std::move(other.instructions);
     const int32_t sourceDepth = other.depth;
 
     name = std::move(takenName);

@@ -84,10 +84,10 @@ void XmlObject::writeTo(std::string& out, int32_t baseDepth, bool asRoot,
     const size_t indent = levels > 0 ? 2 * static_cast<size_t>(levels) : 0;
 
     if ((asRoot || parent == nullptr) && !declaration.empty()) {
-        const std::vector<XmlAttribute>* written = &declaration;
+        const std::vector<XmlAttribute>* written = &declaration.items();
         std::vector<XmlAttribute> normalised;
         if (declaration.front().name != "version") {
-            normalised = versionFirst(declaration);
+            normalised = versionFirst(declaration.items());
             if (keepNormalised) {
                 // Only reached from the non-const entry points.
                 const_cast<XmlObject*>(this)->declaration = normalised;
