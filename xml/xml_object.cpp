@@ -89,8 +89,9 @@ Persistent* XmlAttribute::clone() const {
 // ---- XmlObject: construction and copying
 
 XmlObject::XmlObject(const std::string& text) {
+    // The parser links every child as it stores it (and moved siblings keep their links), so
+    // the tree needs no second walk.
     parse(text.c_str(), nullptr, false, false);
-    relink();
 }
 
 XmlObject::XmlObject(const XmlObject& other) : Persistent(other) {
