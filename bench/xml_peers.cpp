@@ -172,6 +172,8 @@ int runCase(const std::string& kind, const std::string& library, const fs::path&
         // The dictionary is the "sdl" domain of language "xx" in the current directory.
         fs::current_path(file.parent_path());
         for (int i = 0; i < kRepeats; ++i) {
+            // A start begins with empty tables: a language without files empties them.
+            InitializeTCTranslator("none");
             best = std::min(best, secondsOf([] { InitializeTCTranslator("xx"); }));
         }
     } else if (kind == "command") {
