@@ -59,15 +59,21 @@ TestComponent::~TestComponent() {
 }
 
 void TestComponent::stream(ptstream& s, bool writing, uint32_t /*version*/) {
-    // Reading inserts by name; a second device of the same name is dropped by the stream.
-    DeviceSet::Ordered plain = devices.release();
-    try {
+    if (writing) {
+        // The stream takes a plain set; the devices themselves stay where they are.
+        DeviceSet::Ordered plain(devices.begin(), devices.end());
         streamPointerList(s, writing, plain);
-    } catch (...) {
+    } else {
+        // Reading inserts by name; a second device of the same name is dropped by the stream.
+        DeviceSet::Ordered plain = devices.release();
+        try {
+            streamPointerList(s, writing, plain);
+        } catch (...) {
+            devices.adopt(std::move(plain));
+            throw;
+        }
         devices.adopt(std::move(plain));
-        throw;
     }
-    devices.adopt(std::move(plain));
     streamText(s, writing, componentName);
 }
 
