@@ -239,9 +239,7 @@ void printRatio(const std::string& label, double ratio, const std::string& goal,
                 met ? "met" : "MISSED");
 }
 
-int drive(const char* self) {
-    const fs::path dir = fs::temp_directory_path() / ("durizer-peers-" + std::to_string(getpid()));
-    fs::create_directories(dir);
+void measureAll(const char* self, const fs::path& dir) {
     const fs::path dictionary = dir / "sdl.xx.xml";
     const std::map<std::string, fs::path> documents = {
         {"dictionary", dictionary}, {"deep", dir / "deep.xml"}, {"attributes", dir / "attrs.xml"}};
@@ -295,6 +293,17 @@ int drive(const char* self) {
     const double translatorRatio = translator.seconds / m[std::string(dp) + "durizer"].seconds;
     printRatio("InitializeTCTranslator / bare parse", translatorRatio, "<= 1.2",
                translatorRatio <= 1.2);
+}
+
+int drive(const char* self) {
+    const fs::path dir = fs::temp_directory_path() / ("durizer-peers-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    try {
+        measureAll(self, dir);
+    } catch (...) {
+        fs::remove_all(dir);
+        throw;
+    }
     fs::remove_all(dir);
     return 0;
 }
