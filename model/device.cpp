@@ -123,14 +123,7 @@ void Device::applyNamingRule() {
         name.erase(last + 1);
     }
     if (theComponent != nullptr && !theComponent->buildingCatalog) {
-        const std::string stem = name;
-        for (unsigned number = 0;; ++number) {
-            std::string candidate = stem + std::to_string(number);
-            if (theComponent->findDevice(candidate) == nullptr) {
-                name = std::move(candidate);
-                break;
-            }
-        }
+        name = theComponent->devices.firstFreeName(name);
     }
     if (name != given) {
         debugLog("Device name changed from %s to %s\n", given.c_str(), name.c_str());
