@@ -15,6 +15,18 @@ const std::string& stateFileHeader() {
     return header;
 }
 
+// The first bytes of a file, as many as the header has; false when it cannot be read.
+bool readStart(const std::string& path, std::string& start) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in.is_open()) {
+        return false;
+    }
+    start.resize(stateFileHeader().size());
+    in.read(start.data(), static_cast<std::streamsize>(start.size()));
+    start.resize(static_cast<size_t>(in.gcount()));
+    return !in.bad();
+}
+
 }  // namespace
 
 bool hasStateFileHeader(const std::string& bytes) {
@@ -44,14 +56,16 @@ bool checkStateFile(const std::string& path, StateFileBefore& before, std::strin
         error = "--state " + path + " is not a regular file";
         return false;
     }
-    if (!readWholeFile(path, before.content)) {
+    std::string start;
+    if (!readStart(path, start)) {
         error = "--state " + path + " cannot be read, so it is not replaced";
         return false;
     }
     before.existed = true;
-    before.empty = before.content.empty();
+    before.empty = start.empty();
     before.modified = fs::last_write_time(path, failure);
-    if (!before.empty && !hasStateFileHeader(before.content)) {
+    // Only a state file is read whole: it is small, and another file may be anything.
+    if (!before.empty && (!hasStateFileHeader(start) || !readWholeFile(path, before.content))) {
         error = "--state " + path +
                 " is not a state file of this component; it is left as it is (name a new "
                 "file, or remove this one)";
