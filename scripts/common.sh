@@ -60,12 +60,15 @@ build_tree() {
     done
     [ "$#" -gt 0 ] && shift
     targets=("$@")
-    local log="$LOG_DIR/build-$(echo "$dir" | tr '/' '-').log"
-    run_quietly "$log" cmake -S "$DURIZER_ROOT" -B "$dir" -G Ninja "${options[@]}"
+    local name
+    name="$(echo "$dir" | tr '/' '-')"
+    run_quietly "$LOG_DIR/configure-$name.log" \
+        cmake -S "$DURIZER_ROOT" -B "$dir" -G Ninja "${options[@]}"
     if [ "${#targets[@]}" -gt 0 ]; then
-        run_quietly "$log.build" cmake --build "$dir" -j "$JOBS" --target "${targets[@]}"
+        run_quietly "$LOG_DIR/build-$name.log" \
+            cmake --build "$dir" -j "$JOBS" --target "${targets[@]}"
     else
-        run_quietly "$log.build" cmake --build "$dir" -j "$JOBS"
+        run_quietly "$LOG_DIR/build-$name.log" cmake --build "$dir" -j "$JOBS"
     fi
 }
 
