@@ -7,15 +7,15 @@
 #include <exception>
 #include <string>
 
-#include "component/mda_error.h"
-#include "component/tag_names.h"
-#include "component/test_component.h"
-#include "frame/debug_log.h"
+#include "environment/failure_log_file.h"
 #include "frame/entry_points.h"
-#include "frame/failure_log_file.h"
 #include "frame/lifecycle.h"
 #include "frame/result_buffers.h"
+#include "model/test_component.h"
+#include "runtime/debug_log.h"
+#include "text/mda_error.h"
 #include "text/translator.h"
+#include "xml/tag_names.h"
 #include "xml/xml_object.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include "frame/class_registrations.h"
 #include "frame/result_buffers.h"
-#include "frame/version.h"
+#include "runtime/version.h"
 
 namespace {
 

@@ -4,14 +4,14 @@
 #include <fstream>
 #include <stdexcept>
 
-#include "component/mda_error.h"
-#include "component/tag_names.h"
-#include "component/test_component.h"
-#include "frame/debug_log.h"
-#include "frame/failure_log_file.h"
+#include "environment/failure_log_file.h"
+#include "model/test_component.h"
 #include "mouse/mouse_test_component.h"
 #include "persist/state_file.h"
+#include "runtime/debug_log.h"
+#include "text/mda_error.h"
 #include "text/translator.h"
+#include "xml/tag_names.h"
 #include "xml/xml_object.h"
 
 namespace {

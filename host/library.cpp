@@ -57,10 +57,15 @@ int32_t DurizerLibrary::environmentAnswer(const char* name) const {
 std::string defaultLibraryPath() {
     char buffer[PATH_MAX];
     const ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-    if (length <= 0) {
-        return "./libdurizer.so";
+    if (length > 0) {
+        std::string program(buffer, static_cast<size_t>(length));
+        const size_t slash = program.rfind('/');
+        const std::string beside =
+            program.substr(0, slash == std::string::npos ? 0 : slash + 1) + "libdurizer.so";
+        if (access(beside.c_str(), F_OK) == 0) {
+            return beside;
+        }
     }
-    std::string program(buffer, static_cast<size_t>(length));
-    const size_t slash = program.rfind('/');
-    return program.substr(0, slash == std::string::npos ? 0 : slash + 1) + "libdurizer.so";
+    // Installed: the loader finds the library by its soname, as diagnostics hosts load it.
+    return DURIZER_SONAME;
 }

@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "frame/version.h"
 #include "host/hints.h"
 #include "host/library.h"
 #include "host/options.h"
@@ -12,6 +11,7 @@
 #include "host/state_file_guard.h"
 #include "host/state_view.h"
 #include "host/xml_tool.h"
+#include "runtime/version.h"
 #include "xml/xml_object.h"
 
 namespace {

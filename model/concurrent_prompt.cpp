@@ -6,10 +6,10 @@
 #include <thread>
 #include <utility>
 
-#include "component/test_component.h"
 #include "model/prompt.h"
 #include "model/test.h"
-#include "model/text_compare.h"
+#include "model/test_component.h"
+#include "runtime/text_compare.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "model/cpu_placement.h"
 
-#include "frame/debug_log.h"
 #include "platform/cpu_affinity.h"
+#include "runtime/debug_log.h"
 
 namespace {
 

@@ -1,17 +1,18 @@
 #include "model/device.h"
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <utility>
 
-#include "component/mda_error.h"
-#include "component/tag_names.h"
-#include "component/test_component.h"
-#include "frame/debug_log.h"
 #include "model/diagnosis.h"
 #include "model/test.h"
+#include "model/test_component.h"
 #include "persist/ptstream.h"
+#include "runtime/debug_log.h"
+#include "text/mda_error.h"
 #include "text/translator.h"
+#include "xml/tag_names.h"
 #include "xml/xml_object.h"
 
 namespace {
@@ -26,6 +27,19 @@ const char* roleText(int32_t role) {
             return TagNames::sibling;
         default:
             return nullptr;
+    }
+}
+
+// Appends a clone of each source that clones to a T, handed to `owner`.
+template <class T>
+void cloneOwned(const std::vector<T*>& sources, std::vector<T*>& clones, Device* owner) {
+    for (const T* source : sources) {
+        std::unique_ptr<Persistent> made(source->clone());
+        if (auto* clone = dynamic_cast<T*>(made.get())) {
+            clones.push_back(clone);
+            made.release();
+            clone->device = owner;
+        }
     }
 }
 
@@ -46,22 +60,44 @@ Device::Device(const Device& other)
       caption(other.caption),
       description(other.description),
       interfaces(other.interfaces) {
-    // The clones belong to this device: they must not refer to the source, which may go.
-    for (const Test* test : other.tests) {
-        if (Test* copy = dynamic_cast<Test*>(test->clone())) {
-            copy->device = this;
-            tests.push_back(copy);
+    // The clones belong to this device: they must not refer to the source, which may go. No
+    // destructor runs for a copy that fails halfway, so it releases its clones itself.
+    try {
+        cloneOwned(other.tests, tests, this);
+        cloneOwned(other.diagnoses, diagnoses, this);
+    } catch (...) {
+        destroyOwned();
+        throw;
+    }
+}
+
+void Device::takeOver(Device& fresh) noexcept {
+    name.swap(fresh.name);
+    busy = fresh.busy.load();
+    caption.swap(fresh.caption);
+    description.swap(fresh.description);
+    deviceClass.swap(fresh.deviceClass);
+    tests.swap(fresh.tests);
+    interfaces.swap(fresh.interfaces);
+    diagnoses.swap(fresh.diagnoses);
+    propertyEntries.swap(fresh.propertyEntries);
+    for (Test* test : tests) {
+        if (test->device == &fresh) {
+            test->device = this;
         }
     }
-    for (const Diagnosis* diagnosis : other.diagnoses) {
-        if (Diagnosis* copy = dynamic_cast<Diagnosis*>(diagnosis->clone())) {
-            copy->device = this;
-            diagnoses.push_back(copy);
+    for (Diagnosis* diagnosis : diagnoses) {
+        if (diagnosis->device == &fresh) {
+            diagnosis->device = this;
         }
     }
 }
 
 Device::~Device() {
+    destroyOwned();
+}
+
+void Device::destroyOwned() noexcept {
     for (Test* test : tests) {
         delete test;
     }
@@ -74,6 +110,10 @@ Device::~Device() {
     for (Test* test : retiredTests) {
         delete test;
     }
+    tests.clear();
+    diagnoses.clear();
+    propertyEntries.clear();
+    retiredTests.clear();
 }
 
 void Device::applyNamingRule() {

@@ -66,7 +66,14 @@ class Device : public Persistent {
     std::string runDiagnosis(XmlObject& command);  // defined with the diagnosis run
     void notifyOutput(const std::string& outputCaption, const std::string& text);
 
+  protected:
+    // The Device part of assign: takes over the state of `fresh`, a copy just made of the
+    // source, by swaps only, so that nothing can fail halfway. The old tests, diagnoses and
+    // property entries go to `fresh`; retired tests stay, they may still be running.
+    void takeOver(Device& fresh) noexcept;
+
   private:
+    void destroyOwned() noexcept;
     void applyNamingRule();
     void destroyEndedRetiredTests();
 };

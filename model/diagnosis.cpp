@@ -3,14 +3,14 @@
 #include <exception>
 #include <utility>
 
-#include "component/mda_error.h"
-#include "component/tag_names.h"
-#include "component/test_component.h"
 #include "model/device.h"
+#include "model/test_component.h"
 #include "persist/ptstream.h"
 #include "platform/tick_count.h"
 #include "text/duration_text.h"
+#include "text/mda_error.h"
 #include "text/translator.h"
+#include "xml/tag_names.h"
 #include "xml/xml_object.h"
 
 namespace {

@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "component/tag_names.h"
 #include "persist/ptstream.h"
+#include "xml/tag_names.h"
 #include "xml/xml_object.h"
 
 Parameter::Parameter() = default;

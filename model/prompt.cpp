@@ -3,15 +3,15 @@
 #include <memory>
 #include <utility>
 
-#include "component/mda_error.h"
-#include "component/tag_names.h"
-#include "component/test_component.h"
 #include "model/concurrent_prompt.h"
 #include "model/device.h"
 #include "model/test.h"
-#include "model/text_compare.h"
+#include "model/test_component.h"
+#include "runtime/text_compare.h"
 #include "text/format_text.h"
+#include "text/mda_error.h"
 #include "text/translator.h"
+#include "xml/tag_names.h"
 #include "xml/xml_object.h"
 
 LedImageTable ledImageTable() {

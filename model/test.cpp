@@ -3,7 +3,6 @@
 #include <string>
 #include <utility>
 
-#include "component/tag_names.h"
 #include "model/concurrent_prompt.h"
 #include "model/device.h"
 #include "model/parameter.h"
@@ -11,6 +10,7 @@
 #include "persist/ptstream.h"
 #include "platform/tick_count.h"
 #include "text/translator.h"
+#include "xml/tag_names.h"
 
 namespace {
 
@@ -66,6 +66,43 @@ Test::~Test() {
     // Concurrent prompts go first: they refer to this test.
     concurrentPrompts.clear();
     prompt.reset();
+}
+
+void Test::takeOver(Test& fresh) noexcept {
+    name.swap(fresh.name);
+    device = fresh.device;
+    loop = fresh.loop;
+    recordNum = fresh.recordNum;
+    cancelRequested = fresh.cancelRequested.load();
+    retries = fresh.retries;
+    currentTry = fresh.currentTry;
+    caption.swap(fresh.caption);
+    description.swap(fresh.description);
+    currentState.swap(fresh.currentState);
+    percentComplete = fresh.percentComplete;
+    output.swap(fresh.output);
+    lastError = std::move(fresh.lastError);
+    operationCaption.swap(fresh.operationCaption);
+    ranOnCpu = fresh.ranOnCpu;
+    interactive = fresh.interactive;
+    requiresMedia = fresh.requiresMedia;
+    requiresEquipment = fresh.requiresEquipment;
+    requiresWindow = fresh.requiresWindow;
+    quick = fresh.quick;
+    complete = fresh.complete;
+    localOnly = fresh.localOnly;
+    singleThread = fresh.singleThread;
+    fieldtest = fresh.fieldtest;
+    destructive = fresh.destructive;
+    runMeNow = fresh.runMeNow;
+    romTest = fresh.romTest;
+    disableUITime = fresh.disableUITime;
+    unavailableReason.swap(fresh.unavailableReason);
+    prompt.swap(fresh.prompt);
+    concurrentPrompts.swap(fresh.concurrentPrompts);
+    parameters.parameters.swap(fresh.parameters.parameters);
+    superLedTest = fresh.superLedTest;
+    startTick = fresh.startTick;
 }
 
 void Test::stream(ptstream& s, bool writing, uint32_t /*version*/) {

@@ -115,4 +115,11 @@ class Test : public Persistent {
     std::string ledDeviceKind(const ConcurrentPrompt& concurrentPrompt) const;
     // Replaces the prompt; the old one is destroyed.
     void setPrompt(std::unique_ptr<Prompt> newPrompt);
+
+  protected:
+    // The Test part of assign: takes over the state of `fresh`, a copy just made of the
+    // source, by swaps and plain copies only, so that nothing can fail halfway. The old
+    // output, prompt and concurrent prompts go to `fresh`; runsInProgress stays, it counts
+    // the runs of this object.
+    void takeOver(Test& fresh) noexcept;
 };

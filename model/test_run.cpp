@@ -6,18 +6,18 @@
 #include <exception>
 #include <string>
 
-#include "component/mda_error.h"
-#include "component/tag_names.h"
-#include "component/test_component.h"
-#include "frame/debug_log.h"
 #include "model/cpu_placement.h"
 #include "model/device.h"
 #include "model/prompt.h"
 #include "model/test.h"
-#include "model/text_compare.h"
+#include "model/test_component.h"
 #include "platform/tick_count.h"
+#include "runtime/debug_log.h"
+#include "runtime/text_compare.h"
 #include "text/duration_text.h"
+#include "text/mda_error.h"
 #include "text/translator.h"
+#include "xml/tag_names.h"
 #include "xml/xml_object.h"
 
 namespace {

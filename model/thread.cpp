@@ -1,7 +1,7 @@
 #include "model/thread.h"
 
-#include "frame/debug_log.h"
 #include "platform/threads.h"
+#include "runtime/debug_log.h"
 
 struct ThreadPhoManager::RunControl {
     enum Phase : int { unclaimed = 0, threadInside = 1, abandoned = 2, threadDone = 3 };

@@ -1,12 +1,11 @@
 #include "mouse/mouse_device.h"
 
-#include "component/tag_names.h"
-#include "frame/run_environment.h"
-#include "model/diagnosis.h"
+#include "environment/run_environment.h"
 #include "model/test.h"
 #include "mouse/pointer_test.h"
 #include "persist/ptstream.h"
 #include "text/translator.h"
+#include "xml/tag_names.h"
 #include "xml/xml_object.h"
 
 MouseDevice::MouseDevice() = default;
@@ -57,25 +56,7 @@ Persistent* MouseDevice::assign(const Persistent& other) {
     // swaps only, so that a failing copy leaves this device as it was. Our old tests, diagnoses
     // and property entries go with the copy.
     MouseDevice copy(*source);
-    name.swap(copy.name);
-    busy = copy.busy.load();
-    caption.swap(copy.caption);
-    description.swap(copy.description);
-    deviceClass.clear();
-    tests.swap(copy.tests);
-    interfaces.swap(copy.interfaces);
-    diagnoses.swap(copy.diagnoses);
-    propertyEntries.swap(copy.propertyEntries);
-    for (Test* test : tests) {
-        if (test->device == &copy) {
-            test->device = this;
-        }
-    }
-    for (Diagnosis* diagnosis : diagnoses) {
-        if (diagnosis->device == &copy) {
-            diagnosis->device = this;
-        }
-    }
+    takeOver(copy);
     irq.swap(copy.irq);
     emulate3Buttons.swap(copy.emulate3Buttons);
     deviceDriver.swap(copy.deviceDriver);

@@ -3,11 +3,11 @@
 #include <memory>
 #include <vector>
 
-#include "component/tag_names.h"
 #include "mouse/mouse_device.h"
 #include "mouse/pointing_device_discovery.h"
 #include "mouse/wmi_class.h"
 #include "text/translator.h"
+#include "xml/tag_names.h"
 #include "xml/xml_object.h"
 
 Persistent* MouseTestComponent::assign(const Persistent& other) {

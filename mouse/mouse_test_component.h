@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "component/test_component.h"
+#include "model/test_component.h"
 
 // The mouse component: the catalog template and the machine's pointing devices.
 class MouseTestComponent : public TestComponent {

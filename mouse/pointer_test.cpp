@@ -3,13 +3,13 @@
 #include <string>
 #include <utility>
 
-#include "component/mda_error.h"
-#include "component/tag_names.h"
 #include "model/concurrent_prompt.h"
 #include "model/prompt.h"
 #include "mouse/pointer_window.h"
 #include "text/format_text.h"
+#include "text/mda_error.h"
 #include "text/translator.h"
+#include "xml/tag_names.h"
 #include "xml/xml_object.h"
 
 namespace {
@@ -65,40 +65,7 @@ Persistent* PointerTest::assign(const Persistent& other) {
     // Copy first, then take the copy's contents over, so that a failing copy changes nothing.
     // Our old output, prompt and concurrent prompts go with the copy.
     PointerTest copy(*source);
-    name.swap(copy.name);
-    device = copy.device;
-    loop = copy.loop;
-    recordNum = copy.recordNum;
-    cancelRequested = copy.cancelRequested.load();
-    retries = copy.retries;
-    currentTry = copy.currentTry;
-    caption.swap(copy.caption);
-    description.swap(copy.description);
-    currentState.swap(copy.currentState);
-    percentComplete = copy.percentComplete;
-    output.swap(copy.output);
-    lastError = std::move(copy.lastError);
-    operationCaption.swap(copy.operationCaption);
-    ranOnCpu = copy.ranOnCpu;
-    interactive = copy.interactive;
-    requiresMedia = copy.requiresMedia;
-    requiresEquipment = copy.requiresEquipment;
-    requiresWindow = copy.requiresWindow;
-    quick = copy.quick;
-    complete = copy.complete;
-    localOnly = copy.localOnly;
-    singleThread = copy.singleThread;
-    fieldtest = copy.fieldtest;
-    destructive = copy.destructive;
-    runMeNow = copy.runMeNow;
-    romTest = copy.romTest;
-    disableUITime = copy.disableUITime;
-    unavailableReason.swap(copy.unavailableReason);
-    prompt.swap(copy.prompt);
-    concurrentPrompts.swap(copy.concurrentPrompts);
-    parameters.parameters.swap(copy.parameters.parameters);
-    superLedTest = copy.superLedTest;
-    startTick = copy.startTick;
+    takeOver(copy);
     systemVersion = copy.systemVersion;
     std::swap(usbScanner, copy.usbScanner);
     return this;

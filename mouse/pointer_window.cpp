@@ -1,10 +1,12 @@
 #include "mouse/pointer_window.h"
 
+#include <algorithm>
 #include <atomic>
 #include <string>
 
-#include "component/mda_error.h"
 #include "mouse/bitmaps/bitmap_resources.h"
+#include "text/format_text.h"
+#include "text/mda_error.h"
 #include "text/translator.h"
 
 namespace {
@@ -33,7 +35,8 @@ uint32_t readLittle32(const unsigned char* p) {
 // The window's side of the backend: every decision goes through the rules below.
 class PointerWindowRules : public PointerWindowClient {
   public:
-    explicit PointerWindowRules(PointerWindowState& state) : state(state) {}
+    PointerWindowRules(PointerWindowState& state, uint32_t tickMilliseconds)
+        : state(state), tickMilliseconds(tickMilliseconds) {}
 
     void layoutPanes(int screenWidth, int width, int height,
                      PointerPaneRect panes[2]) const override {
@@ -41,13 +44,19 @@ class PointerWindowRules : public PointerWindowClient {
     }
     int paneTextLines(int screenWidth) const override { return pointerPaneTextLines(screenWidth); }
     int shownPicture() const override { return state.shownBitmap; }
+    PointerPaneStatus paneStatus(int pane) const override { return pointerPaneStatus(state, pane); }
+    std::string timeLeftText() const override {
+        return pointerTimeLeftText(state, tickMilliseconds);
+    }
     bool buttonPressed(int pane, PointerButton button) override {
         return countPointerPress(state, pane, button);
     }
     bool timerTick() override { return pointerTimerTick(state); }
+    bool escapePressed() override { return pointerEscapePressed(state); }
 
   private:
     PointerWindowState& state;
+    uint32_t tickMilliseconds;
 };
 
 PointerWindowSetup windowSetup() {
@@ -125,6 +134,32 @@ bool pointerTimerTick(PointerWindowState& state) {
     return false;
 }
 
+bool pointerEscapePressed(PointerWindowState& state) {
+    state.escaped = true;
+    return true;
+}
+
+PointerPaneStatus pointerPaneStatus(const PointerWindowState& state, int pane) {
+    bool passed = pane == kLeftPane ? state.leftPassed : state.rightPassed;
+    if (passed) {
+        return {translate("Passed"), true};
+    }
+    int presses = pane == kLeftPane ? state.leftPresses : state.rightPresses;
+    std::string format = translatedFormat("%d of %d", FormatArgument::decimalNumber, 2);
+    return {formatText(format.c_str(), presses, kPressesToPass), false};
+}
+
+// The window closes at the tick after the last counted one; whole seconds, rounded down.
+int pointerSecondsLeft(const PointerWindowState& state, uint32_t tickMilliseconds) {
+    int64_t ticksLeft = std::max(kMaxTicks + 1 - state.ticks, 0);
+    return static_cast<int>(ticksLeft * tickMilliseconds / 1000);
+}
+
+std::string pointerTimeLeftText(const PointerWindowState& state, uint32_t tickMilliseconds) {
+    std::string format = translatedFormat("Seconds left: %d", FormatArgument::decimalNumber);
+    return formatText(format.c_str(), pointerSecondsLeft(state, tickMilliseconds));
+}
+
 int pointerWindowResult(const PointerWindowState& state) {
     if (state.leftPassed && state.rightPassed) {
         return 1;
@@ -140,7 +175,7 @@ int showPointerWindow(PointerWindowBackend& backend) {
     PointerWindowSetup setup = windowSetup();
     theState = PointerWindowState{};
     theState.shownBitmap = kBitmapNeutral;
-    PointerWindowRules rules(theState);
+    PointerWindowRules rules(theState, setup.tickMilliseconds);
     std::string failure;
     if (!backend.run(setup, rules, failure)) {
         throw MdaError("Unable to open the pointer test window", failure);

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "platform/pointer_window.h"
 
@@ -19,6 +20,7 @@ struct PointerWindowState {
     bool rightPassed = false;
     int shownBitmap = 0;
     int ticks = 0;
+    bool escaped = false;  // the user ended the try with Escape
 };
 
 PointerWindowState& pointerWindowState();
@@ -36,7 +38,15 @@ int pointerPaneTextLines(int screenWidth);
 bool countPointerPress(PointerWindowState& state, int pane, PointerButton button);
 // One timer tick; true when the window must close.
 bool pointerTimerTick(PointerWindowState& state);
+// Escape ends the try at once, with the result a time-out would give; true: the window closes.
+bool pointerEscapePressed(PointerWindowState& state);
 int pointerWindowResult(const PointerWindowState& state);
+
+// The status lines, translated: "1 of 2" under a pane's text until the pane passed, then
+// "Passed"; "Seconds left: 30" under the main text, counted with the given timer period.
+PointerPaneStatus pointerPaneStatus(const PointerWindowState& state, int pane);
+int pointerSecondsLeft(const PointerWindowState& state, uint32_t tickMilliseconds);
+std::string pointerTimeLeftText(const PointerWindowState& state, uint32_t tickMilliseconds);
 
 // Decodes an uncompressed 8-bit palette BMP; false (picture untouched) for anything else.
 bool decodePaletteBitmap(const unsigned char* data, size_t size, PointerPicture& picture);

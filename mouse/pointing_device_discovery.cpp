@@ -1,8 +1,8 @@
 #include "mouse/pointing_device_discovery.h"
 
-#include "frame/debug_log.h"
 #include "mouse/mouse_device.h"
 #include "mouse/wmi_class.h"
+#include "runtime/debug_log.h"
 #include "text/format_text.h"
 #include "text/translator.h"
 

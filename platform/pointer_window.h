@@ -5,8 +5,8 @@
 #include <vector>
 
 // The full-screen pointer test window. The platform opens the window and its two panes, paints
-// them and delivers button presses and timer ticks; every rule (pane sizes, counting, when to
-// close) is the client's.
+// them and delivers button presses, the Escape key and timer ticks; every rule (pane sizes,
+// counting, what the status lines say, when to close) is the client's.
 
 // A picture ready for the screen: rows from top to bottom, one 0xRRGGBB value per pixel.
 struct PointerPicture {
@@ -38,6 +38,16 @@ struct PointerWindowSetup {
     int neutralPicture = 0;            // what a pane shows after the flash
     uint32_t tickMilliseconds = 500;   // timer period
     uint32_t flashMilliseconds = 100;  // how long a pane shows its first picture
+    // Status lines (the presses under each pane's text, the time left under the main text) are
+    // drawn in these colours, 0xRRGGBB; the instructions stay black.
+    uint32_t statusColour = 0x1f4fa0;
+    uint32_t passedColour = 0x007a00;
+};
+
+// The line under a pane's text.
+struct PointerPaneStatus {
+    std::string text;
+    bool passed = false;  // drawn in the passed colour
 };
 
 // The portable side of the window, called on the thread that runs the window.
@@ -52,10 +62,18 @@ class PointerWindowClient {
     virtual int paneTextLines(int screenWidth) const = 0;
     // The picture a pane shows first when it paints.
     virtual int shownPicture() const = 0;
+    // Drawn one text line below the pane's text, whenever the pane paints.
+    virtual PointerPaneStatus paneStatus(int pane) const = 0;
+    // Drawn centred one text line below the main text, whenever the main window paints and
+    // again after every tick that leaves the window open.
+    virtual std::string timeLeftText() const = 0;
     // A button went down inside pane kLeftPane or kRightPane. True: the pane repaints.
     virtual bool buttonPressed(int pane, PointerButton button) = 0;
     // The timer fired. True: the window closes and the run returns.
     virtual bool timerTick() = 0;
+    // The Escape key went down while the window had the keyboard. True: the window closes now,
+    // without waiting for the next tick, and the run returns. Other keys are not delivered.
+    virtual bool escapePressed() = 0;
 };
 
 class PointerWindowBackend {

@@ -13,8 +13,7 @@
 inline constexpr uint32_t kPointingTypeMouse = 3;
 inline constexpr uint32_t kPointingTypeTrackBall = 4;
 inline constexpr uint32_t kPointingTypeTrackPoint = 5;
-inline constexpr uint32_t kPointingTypeGlidePoint = 6;
-inline constexpr uint32_t kPointingTypeTouchScreen = 8;
+inline constexpr uint32_t kPointingTypeTouchPad = 7;
 
 // Device interfaces.
 inline constexpr uint32_t kDeviceInterfaceOther = 1;
@@ -36,29 +35,6 @@ struct PointingDeviceRecord {
     uint32_t numberOfButtons = 0;
     uint32_t deviceInterface = kDeviceInterfaceOther;
 };
-
-// The texts an input node publishes about itself, as the kernel writes them.
-struct InputNodeTexts {
-    std::string ev, key, rel, abs;  // capability bitmaps
-    std::string properties;         // input property bitmap; empty when not published
-    std::string bustype;            // four hex digits
-    std::string name;               // without the line end
-};
-
-// What the classification of an input node found out.
-struct PointingClassification {
-    uint32_t pointingType = kPointingTypeMouse;
-    uint32_t numberOfButtons = 0;
-    uint32_t deviceInterface = kDeviceInterfaceOther;
-};
-
-// Parses a capability bitmap: hexadecimal words of unsigned long size, most significant word
-// first, separated by blanks. words[0] is the least significant word. False for anything else.
-bool dvmParseInputBitmap(const std::string& text, std::vector<unsigned long>& words);
-
-// Classifies an input node. Empty when the node is not a real pointing device (or its texts do
-// not parse).
-std::optional<PointingClassification> dvmClassifyInputNode(const InputNodeTexts& texts);
 
 // Every pointing device of the machine, in the order the system numbers its input nodes.
 // Devices that vanish or cannot be read while they are examined are left out; never throws.

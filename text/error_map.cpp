@@ -1,7 +1,7 @@
 #include <exception>
 
-#include "component/mda_error.h"
-#include "frame/debug_log.h"
+#include "runtime/debug_log.h"
+#include "text/mda_error.h"
 #include "text/translator.h"
 #include "text/translator_tables.h"
 #include "xml/xml_object.h"

@@ -29,10 +29,10 @@ std::string formatText(const char* format, ...) {
 
 namespace {
 
-// Whether `format` holds exactly one conversion, with only the given flags, a width, an
-// optional precision and one of the given conversion characters; "%%" is no conversion.
-bool takesOneConversion(std::string_view format, std::string_view flags, bool precision,
-                        std::string_view conversions) {
+// Whether `format` holds exactly `count` conversions, each with only the given flags, a width,
+// an optional precision and one of the given conversion characters; "%%" is no conversion.
+bool takesConversions(std::string_view format, std::string_view flags, bool precision,
+                      std::string_view conversions, int count) {
     int found = 0;
     for (size_t i = 0; i < format.size(); ++i) {
         if (format[i] != '%') {
@@ -58,14 +58,24 @@ bool takesOneConversion(std::string_view format, std::string_view flags, bool pr
         }
         ++found;
     }
-    return found == 1;
+    return found == count;
 }
 
 }  // namespace
 
-std::string translatedFormat(const char* englishFormat, FormatArgument argument) {
+std::string translatedFormat(const char* englishFormat, FormatArgument argument, int count) {
     std::string format = translate(englishFormat);
-    bool safe = argument == FormatArgument::text ? takesOneConversion(format, "-", true, "s")
-                                                 : takesOneConversion(format, "-+ #0", false, "xX");
+    bool safe = false;
+    switch (argument) {
+        case FormatArgument::text:
+            safe = takesConversions(format, "-", true, "s", count);
+            break;
+        case FormatArgument::hexNumber:
+            safe = takesConversions(format, "-+ #0", false, "xX", count);
+            break;
+        case FormatArgument::decimalNumber:
+            safe = takesConversions(format, "-+ 0", false, "di", count);
+            break;
+    }
     return safe ? format : std::string(englishFormat);
 }

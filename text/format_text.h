@@ -8,10 +8,10 @@ std::string formatText(const char* format, ...) __attribute__((format(printf, 1,
 std::string formatTextV(const char* format, va_list arguments)
     __attribute__((format(printf, 1, 0)));
 
-// Kinds of the one conversion a format of the library takes.
-enum class FormatArgument { text, hexNumber };
+// Kinds of the conversions a format of the library takes (an int for decimalNumber).
+enum class FormatArgument { text, hexNumber, decimalNumber };
 
 // The translation of `englishFormat`, or the English format itself when the translation does
-// not take exactly one conversion of that kind: a dictionary is outside input, and any other
-// format would make printf read arguments that are not there.
-std::string translatedFormat(const char* englishFormat, FormatArgument argument);
+// not take exactly `count` conversions of that kind: a dictionary is outside input, and any
+// other format would make printf read arguments that are not there.
+std::string translatedFormat(const char* englishFormat, FormatArgument argument, int count = 1);

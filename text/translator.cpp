@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <exception>
 
-#include "frame/debug_log.h"
+#include "runtime/debug_log.h"
 #include "text/translator_tables.h"
 #include "xml/xml_object.h"
 

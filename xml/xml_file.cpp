@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "model/text_compare.h"
 #include "platform/file_lock.h"
+#include "runtime/text_compare.h"
 #include "xml/xml_object.h"
 
 namespace {

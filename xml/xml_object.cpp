@@ -6,7 +6,7 @@
 #include <typeinfo>
 #include <utility>
 
-#include "component/tag_names.h"
+#include "xml/tag_names.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 #include <stdexcept>
 #include <unordered_map>
 
-#include "frame/debug_log.h"
-#include "model/text_compare.h"
+#include "runtime/debug_log.h"
+#include "runtime/text_compare.h"
 #include "xml/xml_object.h"
 
 // One call per element: a single pass over the zero-terminated text that reads the start tag,

@@ -4,6 +4,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/cursorfont.h>
+#include <X11/keysym.h>
 #include <poll.h>
 
 #include <algorithm>
@@ -84,10 +85,13 @@ class X11PointerWindow {
         create();
         Clock::time_point nextTick = Clock::now() + period();
         while (!connectionLost) {
-            while (!connectionLost && XPending(display) > 0) {
+            while (!connectionLost && !closing && XPending(display) > 0) {
                 XEvent event;
                 XNextEvent(display, &event);
                 handle(event);
+            }
+            if (closing) {
+                return;
             }
             paintDirty();
             Clock::time_point now = Clock::now();
@@ -95,6 +99,7 @@ class X11PointerWindow {
                 if (client.timerTick()) {
                     return;
                 }
+                timeLeftDirty = true;
                 // Like a window-system timer: ticks missed while busy are not made up.
                 nextTick += period();
                 if (nextTick <= now) {
@@ -127,11 +132,17 @@ class X11PointerWindow {
     Window panes[2] = {0, 0};
     bool paneDirty[2] = {false, false};
     bool mainDirty = false;
+    bool timeLeftDirty = false;
     bool focused = false;
+    bool closing = false;  // the client closed the window from an event
     Cursor cursor = 0;
     GC gc = nullptr;
     XFontStruct* font = nullptr;
     std::map<int, XImage*> images;
+    bool trueColour = false;
+    int shifts[3] = {0, 0, 0};  // red, green, blue
+    int bits[3] = {0, 0, 0};
+    std::map<uint32_t, unsigned long> allocated;  // colours taken from the default colormap
 
     Clock::duration period() const {
         return std::chrono::milliseconds(std::max<uint32_t>(setup.tickMilliseconds, 1));
@@ -148,7 +159,7 @@ class X11PointerWindow {
         attributes.background_pixel = WhitePixel(display, screen);
         attributes.override_redirect = True;
         attributes.cursor = cursor;
-        attributes.event_mask = ExposureMask | StructureNotifyMask;
+        attributes.event_mask = ExposureMask | StructureNotifyMask | KeyPressMask;
         main = XCreateWindow(
             display, root, 0, 0, screenWidth, screenHeight, 0, CopyFromParent, InputOutput,
             CopyFromParent, CWBackPixel | CWOverrideRedirect | CWCursor | CWEventMask, &attributes);
@@ -164,6 +175,7 @@ class X11PointerWindow {
 
         gc = XCreateGC(display, main, 0, nullptr);
         font = XQueryFont(display, XGContextFromGC(gc));
+        readVisual();
         for (const PointerPicture& picture : setup.pictures) {
             if (XImage* image = makeImage(picture)) {
                 images[picture.id] = image;
@@ -256,6 +268,13 @@ class X11PointerWindow {
                     }
                 }
                 break;
+            case KeyPress: {
+                XKeyEvent key = event.xkey;
+                if (XLookupKeysym(&key, 0) == XK_Escape && client.escapePressed()) {
+                    closing = true;
+                }
+                break;
+            }
             case ButtonPress: {
                 int pane = paneOf(event.xbutton.window);
                 if (pane < 0) {
@@ -277,8 +296,12 @@ class X11PointerWindow {
     int textHeight() const { return font != nullptr ? font->ascent + font->descent : 13; }
     int textAscent() const { return font != nullptr ? font->ascent : 10; }
 
-    void drawText(Window window, int x, int top, const std::string& text) {
-        XSetForeground(display, gc, BlackPixel(display, screen));
+    int textWidth(const std::string& text) const {
+        return font != nullptr ? XTextWidth(font, text.c_str(), static_cast<int>(text.size())) : 0;
+    }
+
+    void drawText(Window window, int x, int top, const std::string& text, unsigned long colour) {
+        XSetForeground(display, gc, colour);
         XDrawString(display, window, gc, x, top + textAscent(), text.c_str(),
                     static_cast<int>(text.size()));
     }
@@ -286,7 +309,13 @@ class X11PointerWindow {
     void paintDirty() {
         if (mainDirty) {
             mainDirty = false;
+            timeLeftDirty = false;
             paintMain();
+        }
+        if (timeLeftDirty) {
+            timeLeftDirty = false;
+            paintTimeLeft();
+            XFlush(display);
         }
         for (int i = 0; i < 2; ++i) {
             if (paneDirty[i]) {
@@ -302,10 +331,20 @@ class X11PointerWindow {
             return;
         }
         const std::string& text = setup.mainText;
-        int width =
-            font != nullptr ? XTextWidth(font, text.c_str(), static_cast<int>(text.size())) : 0;
-        drawText(main, area.width / 2 - width / 2, area.height / 2, text);
+        drawText(main, area.width / 2 - textWidth(text) / 2, area.height / 2, text,
+                 BlackPixel(display, screen));
+        paintTimeLeft();
         XFlush(display);
+    }
+
+    // The line under the main text, cleared first since the new text may be shorter. The
+    // panes are children of the main window, so the clearing leaves them alone.
+    void paintTimeLeft() {
+        int top = mainHeight / 2 + textHeight();
+        XSetForeground(display, gc, WhitePixel(display, screen));
+        XFillRectangle(display, main, gc, 0, top, std::max(mainWidth, 1), textHeight());
+        std::string text = client.timeLeftText();
+        drawText(main, mainWidth / 2 - textWidth(text) / 2, top, text, pixelOf(setup.statusColour));
     }
 
     void paintPane(int pane) {
@@ -321,7 +360,10 @@ class X11PointerWindow {
         std::this_thread::sleep_for(std::chrono::milliseconds(setup.flashMilliseconds));
         drawPicture(window, setup.neutralPicture);
         int top = area.height - client.paneTextLines(screenWidth) * textHeight();
-        drawText(window, 0, top, setup.paneTexts[pane]);
+        drawText(window, 0, top, setup.paneTexts[pane], BlackPixel(display, screen));
+        PointerPaneStatus status = client.paneStatus(pane);
+        drawText(window, 0, top + textHeight(), status.text,
+                 pixelOf(status.passed ? setup.passedColour : setup.statusColour));
         XFlush(display);
     }
 
@@ -352,35 +394,34 @@ class X11PointerWindow {
             std::free(data);
             return nullptr;
         }
-        bool trueColor = visual->c_class == TrueColor;
-        int shifts[3];
-        int bits[3];
-        maskShift(visual->red_mask, shifts[0], bits[0]);
-        maskShift(visual->green_mask, shifts[1], bits[1]);
-        maskShift(visual->blue_mask, shifts[2], bits[2]);
-        std::map<uint32_t, unsigned long> allocated;
         for (int y = 0; y < picture.height; ++y) {
             for (int x = 0; x < picture.width; ++x) {
-                uint32_t rgb = picture.pixels[static_cast<size_t>(y) * picture.width + x];
-                uint32_t red = (rgb >> 16) & 0xff;
-                uint32_t green = (rgb >> 8) & 0xff;
-                uint32_t blue = rgb & 0xff;
-                unsigned long pixel;
-                if (trueColor) {
-                    pixel = scaleChannel(red, shifts[0], bits[0]) |
-                            scaleChannel(green, shifts[1], bits[1]) |
-                            scaleChannel(blue, shifts[2], bits[2]);
-                } else {
-                    pixel = colormapPixel(rgb, allocated);
-                }
-                XPutPixel(image, x, y, pixel);
+                XPutPixel(image, x, y,
+                          pixelOf(picture.pixels[static_cast<size_t>(y) * picture.width + x]));
             }
         }
         return image;
     }
 
+    void readVisual() {
+        Visual* visual = DefaultVisual(display, screen);
+        trueColour = visual->c_class == TrueColor;
+        maskShift(visual->red_mask, shifts[0], bits[0]);
+        maskShift(visual->green_mask, shifts[1], bits[1]);
+        maskShift(visual->blue_mask, shifts[2], bits[2]);
+    }
+
+    unsigned long pixelOf(uint32_t rgb) {
+        if (!trueColour) {
+            return colormapPixel(rgb);
+        }
+        return scaleChannel((rgb >> 16) & 0xff, shifts[0], bits[0]) |
+               scaleChannel((rgb >> 8) & 0xff, shifts[1], bits[1]) |
+               scaleChannel(rgb & 0xff, shifts[2], bits[2]);
+    }
+
     // Displays without true colour get the nearest colour the default colormap can give.
-    unsigned long colormapPixel(uint32_t rgb, std::map<uint32_t, unsigned long>& allocated) {
+    unsigned long colormapPixel(uint32_t rgb) {
         auto found = allocated.find(rgb);
         if (found != allocated.end()) {
             return found->second;

@@ -10,6 +10,7 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/linux/pointing_devices_classify.h"
 #include "platform/linux/sysfs_files.h"
 
 namespace fs = std::filesystem;

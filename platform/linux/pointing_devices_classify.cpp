@@ -5,11 +5,14 @@
 #include <climits>
 #include <cstddef>
 
-#include "platform/pointing_devices.h"
+#include "platform/linux/pointing_devices_classify.h"
 
 namespace {
 
 constexpr unsigned kWordBits = sizeof(unsigned long) * CHAR_BIT;
+
+// HID mice with up to sixteen buttons use every code below BTN_JOYSTICK.
+constexpr unsigned kLastMouseButton = BTN_JOYSTICK - 1;
 
 bool hasBit(const std::vector<unsigned long>& words, unsigned bit) {
     return bit / kWordBits < words.size() && ((words[bit / kWordBits] >> (bit % kWordBits)) & 1UL);
@@ -62,6 +65,65 @@ uint32_t interfaceForBus(unsigned long bustype) {
     }
 }
 
+// The codes a node reports: a code counts only when the node reports its event type as well.
+struct InputCapabilities {
+    std::vector<unsigned long> ev, key, rel, abs, props;
+
+    bool hasKey(unsigned code) const { return hasBit(ev, EV_KEY) && hasBit(key, code); }
+    bool hasRel(unsigned code) const { return hasBit(ev, EV_REL) && hasBit(rel, code); }
+    bool hasAbs(unsigned code) const { return hasBit(ev, EV_ABS) && hasBit(abs, code); }
+    bool hasProperty(unsigned bit) const { return hasBit(props, bit); }
+
+    bool absoluteXY() const { return hasAbs(ABS_X) && hasAbs(ABS_Y); }
+    bool direct() const { return hasProperty(INPUT_PROP_DIRECT); }
+};
+
+uint32_t countKeys(const InputCapabilities& caps, unsigned first, unsigned last) {
+    uint32_t count = 0;
+    for (unsigned code = first; code <= last; ++code) {
+        count += caps.hasKey(code) ? 1 : 0;
+    }
+    return count;
+}
+
+// Pens, pen displays and tablet pads (which carry BTN_STYLUS so that tablet drivers know them).
+bool isTablet(const InputCapabilities& caps) {
+    return caps.hasKey(BTN_TOOL_PEN) || caps.hasKey(BTN_STYLUS);
+}
+
+// Positions that map onto the screen, or a touch without the finger tool of a touchpad.
+bool isTouchscreen(const InputCapabilities& caps) {
+    return (caps.absoluteXY() && caps.direct()) ||
+           (caps.hasKey(BTN_TOUCH) && !caps.hasKey(BTN_TOOL_FINGER));
+}
+
+bool isTouchpad(const InputCapabilities& caps) {
+    return caps.absoluteXY() && caps.hasKey(BTN_TOOL_FINGER) && !caps.direct();
+}
+
+// The absolute pointers of virtual machines: positions and a left button, no touch.
+bool isAbsoluteMouse(const InputCapabilities& caps) {
+    return caps.absoluteXY() && caps.hasKey(BTN_LEFT) && !caps.hasKey(BTN_TOOL_FINGER) &&
+           !caps.hasKey(BTN_TOUCH) && !caps.direct();
+}
+
+bool isRelativePointer(const InputCapabilities& caps) {
+    return caps.hasRel(REL_X) && caps.hasRel(REL_Y) && countKeys(caps, BTN_LEFT, BTN_TASK) > 0;
+}
+
+uint32_t pointingTypeOf(const InputCapabilities& caps, const std::string& name) {
+    if (caps.hasProperty(INPUT_PROP_POINTING_STICK)) {
+        return kPointingTypeTrackPoint;
+    }
+    if (isTouchpad(caps)) {
+        return kPointingTypeTouchPad;
+    }
+    if (containsNoCase(name, "trackball")) {
+        return kPointingTypeTrackBall;
+    }
+    return kPointingTypeMouse;
+}
+
 }  // namespace
 
 bool dvmParseInputBitmap(const std::string& text, std::vector<unsigned long>& words) {
@@ -93,49 +155,29 @@ bool dvmParseInputBitmap(const std::string& text, std::vector<unsigned long>& wo
 }
 
 std::optional<PointingClassification> dvmClassifyInputNode(const InputNodeTexts& texts) {
-    std::vector<unsigned long> ev, key, rel, abs, props, bus;
-    if (!dvmParseInputBitmap(texts.ev, ev) || !dvmParseInputBitmap(texts.key, key) ||
-        !dvmParseInputBitmap(texts.rel, rel) || !dvmParseInputBitmap(texts.abs, abs) ||
+    InputCapabilities caps;
+    std::vector<unsigned long> bus;
+    if (!dvmParseInputBitmap(texts.ev, caps.ev) || !dvmParseInputBitmap(texts.key, caps.key) ||
+        !dvmParseInputBitmap(texts.rel, caps.rel) || !dvmParseInputBitmap(texts.abs, caps.abs) ||
         !dvmParseInputBitmap(texts.bustype, bus) || bus.size() != 1) {
         return std::nullopt;
     }
     // Kernels before the property bitmap existed: no properties.
     if (texts.properties.empty()) {
-        props.assign(1, 0);
-    } else if (!dvmParseInputBitmap(texts.properties, props)) {
+        caps.props.assign(1, 0);
+    } else if (!dvmParseInputBitmap(texts.properties, caps.props)) {
         return std::nullopt;
     }
-    if (bus[0] == BUS_VIRTUAL) {
+    if (bus[0] == BUS_VIRTUAL || isTablet(caps) || isTouchscreen(caps)) {
+        return std::nullopt;
+    }
+    if (!isRelativePointer(caps) && !isTouchpad(caps) && !isAbsoluteMouse(caps)) {
         return std::nullopt;
     }
 
     PointingClassification result;
-    for (unsigned code = BTN_LEFT; code <= BTN_TASK; ++code) {
-        if (hasBit(key, code)) {
-            ++result.numberOfButtons;
-        }
-    }
-    const bool keys = hasBit(ev, EV_KEY);
-    const bool relative = keys && hasBit(ev, EV_REL) && hasBit(rel, REL_X) && hasBit(rel, REL_Y) &&
-                          result.numberOfButtons > 0;
-    const bool absolute =
-        keys && hasBit(ev, EV_ABS) && hasBit(abs, ABS_X) && hasBit(abs, ABS_Y) &&
-        (hasBit(key, BTN_TOUCH) || hasBit(key, BTN_TOOL_FINGER) || hasBit(key, BTN_LEFT));
-    if (!relative && !absolute) {
-        return std::nullopt;
-    }
-
-    if (hasBit(props, INPUT_PROP_POINTING_STICK)) {
-        result.pointingType = kPointingTypeTrackPoint;
-    } else if (hasBit(props, INPUT_PROP_DIRECT) && hasBit(abs, ABS_X)) {
-        result.pointingType = kPointingTypeTouchScreen;
-    } else if (absolute && !relative) {
-        result.pointingType = kPointingTypeGlidePoint;
-    } else if (containsNoCase(texts.name, "trackball")) {
-        result.pointingType = kPointingTypeTrackBall;
-    } else {
-        result.pointingType = kPointingTypeMouse;
-    }
+    result.pointingType = pointingTypeOf(caps, texts.name);
+    result.numberOfButtons = countKeys(caps, BTN_LEFT, kLastMouseButton);
     result.deviceInterface = interfaceForBus(bus[0]);
     return result;
 }

@@ -6,8 +6,8 @@
 #include <string>
 #include <thread>
 
-#include "frame/debug_log.h"
 #include "model/cpu_placement.h"
+#include "runtime/debug_log.h"
 #include "text/format_text.h"
 
 namespace {

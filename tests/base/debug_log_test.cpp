@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/debug_log.h"
+#include "runtime/debug_log.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "frame/debug_log.h"
-#include "frame/run_environment.h"
+#include "environment/run_environment.h"
+#include "runtime/debug_log.h"
 #include "support/base_work_dir.h"
 
 namespace {

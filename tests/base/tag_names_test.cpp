@@ -4,7 +4,7 @@
 #include <set>
 #include <string>
 
-#include "component/tag_names.h"
+#include "xml/tag_names.h"
 
 namespace {
 

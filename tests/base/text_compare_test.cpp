@@ -3,8 +3,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "frame/debug_log.h"
-#include "model/text_compare.h"
+#include "runtime/debug_log.h"
+#include "runtime/text_compare.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <thread>
 
-#include "frame/debug_log.h"
 #include "model/thread.h"
+#include "runtime/debug_log.h"
 #include "text/format_text.h"
 
 namespace {

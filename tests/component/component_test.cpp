@@ -1,11 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <new>
 #include <string>
 #include <vector>
 
 #include "../model/model_fixtures.h"
-#include "component/search_device.h"
-#include "component/test_component.h"
+#include "model/search_device.h"
+#include "model/test_component.h"
 #include "xml/xml_object.h"
 
 namespace {
@@ -57,6 +58,21 @@ TEST(TestComponentTest, CopyClonesEveryDevice) {
     ASSERT_EQ(copied->tests.size(), 1u);
     EXPECT_NE(copied->tests[0], device->tests[0]);
     EXPECT_EQ(copied->tests[0]->device, copied);
+}
+
+// A device that cannot be copied, as when memory runs out.
+class UncopyableDevice : public FixtureDevice {
+  public:
+    using FixtureDevice::FixtureDevice;
+    Persistent* clone() const override { throw std::bad_alloc(); }
+};
+
+// The sanitizer build reports the devices cloned before the failure if the copy keeps them.
+TEST(TestComponentTest, CopyThatCannotCloneADeviceFailsWithoutLeftovers) {
+    FixtureComponent source;
+    source.devices.insert(new FixtureDevice("mouse0"));
+    source.devices.insert(new UncopyableDevice("mouse1"));
+    EXPECT_THROW(FixtureComponent copy(source), std::bad_alloc);
 }
 
 TEST(TestComponentTest, DescribeDevicesAppendsEachDeviceElementInOrder) {

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "../model/model_fixtures.h"
-#include "component/mda_error.h"
-#include "component/test_component.h"
-#include "frame/run_environment.h"
+#include "environment/run_environment.h"
+#include "model/test_component.h"
 #include "support/base_work_dir.h"
+#include "text/mda_error.h"
 #include "time_form.h"
 #include "xml/xml_object.h"
 

@@ -3,7 +3,7 @@
 #include <clocale>
 #include <string>
 
-#include "component/mda_error.h"
+#include "text/mda_error.h"
 #include "time_form.h"
 #include "xml/xml_object.h"
 

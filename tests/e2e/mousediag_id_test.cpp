@@ -71,8 +71,7 @@ INSTANTIATE_TEST_SUITE_P(
         IdCase{"Laptop",
                "sysfs-laptop",
                "online",
-               {"mouse0|PS/2 Mouse|12|80|200|0", "mouse1|PS/2 Mouse|12|100|200|0",
-                "mouse2|unknown|-|-|-|0"}},
+               {"mouse0|PS/2 Mouse|12|80|200|0", "mouse1|PS/2 Mouse|12|100|200|0"}},
         // A zero rate and resolution, and values that are no numbers, give no property.
         IdCase{"Damaged",
                "sysfs-damaged",

@@ -73,6 +73,8 @@ TEST(Dispatch, EveryFailureBecomesAnErrorReplyAndAnErrorEvent) {
         {"<catalogs component=\"durizer.so\"/>", "Invalid Command", "catalogs"},
         {"<bogus", "Invalid Command", "XML Parsing Error (line"},
         {"just text", "Invalid Command", "XML Parsing Error (line"},
+        {"<0a/>", "Invalid Command", "XML Parsing Error (line 1, position 5) Invalid tag name"},
+        {"<9a/>", "Invalid Command", "XML Parsing Error (line 1, position 5) Invalid tag name"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);

@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "environment/run_environment.h"
 #include "frame/entry_points.h"
-#include "frame/run_environment.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include "component/mda_error.h"
 #include "library_host.h"
+#include "text/mda_error.h"
 #include "xml/xml_object.h"
 
 namespace {

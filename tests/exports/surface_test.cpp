@@ -9,6 +9,13 @@
 
 #include <gtest/gtest.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer runtime's count; gcc installs no header for it.
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#else
+#include <malloc.h>
+#endif
+
 #include "library_host.h"
 #include "xml/xml_object.h"
 
@@ -152,6 +159,50 @@ TEST(Exports, ReplyBuffersAreReleasedNewestFirst) {
                   "<diagOutput type=\"setCallback\" status=\"Success\"/>\n");
         lib.freeLastCallbackResult();
         (void)secondCallbackReply;
+    });
+}
+
+// Bytes the process's heap has handed out and not taken back.
+size_t heapBytesInUse() {
+#if defined(__SANITIZE_ADDRESS__)
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+#endif
+}
+
+TEST(Exports, CommandAndCallbackRepliesLiveInListsOfTheirOwn) {
+    inFreshProcess([] {
+        Library& lib = library();
+        lib.initialize(kConfig);
+        char* callbackReply = lib.setCallback(&recordEvent);
+        char* commandReply = lib.execute("<getDiagVersion/>");
+        ASSERT_NE(callbackReply, nullptr);
+        ASSERT_NE(commandReply, nullptr);
+        // Releases the callback's reply, not the newer command reply (the sanitizer build
+        // reports the read below if it were released).
+        lib.freeLastCallbackResult();
+        EXPECT_STREQ(commandReply, "<diagVersion>9.3.0.4614A (x86_64)</diagVersion>");
+        lib.freeLastCommandResult();
+    });
+}
+
+TEST(Exports, ReleasedRepliesGiveTheirMemoryBack) {
+    inFreshProcess([] {
+        Library& lib = library();
+        lib.initialize(kConfig);
+        // An unknown command echoes its tag name, so this reply is a quarter of a megabyte.
+        const std::string command = "<" + std::string(1 << 18, 'a') + "/>";
+        lib.freeLastCommandResult();
+        const size_t before = heapBytesInUse();
+        for (int i = 0; i < 32; ++i) {
+            char* reply = lib.execute(command.c_str());
+            ASSERT_NE(reply, nullptr);
+            ASSERT_GT(std::strlen(reply), size_t{1} << 18);
+            lib.freeLastCommandResult();
+        }
+        EXPECT_LT(heapBytesInUse(), before + (size_t{2} << 20));
     });
 }
 

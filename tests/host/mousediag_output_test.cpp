@@ -39,10 +39,6 @@ TEST(ListCommand, PrintsAnAlignedBlockPerDevice) {
                   "        device driver  mouse\n"
                   "        Sample Rate    100\n"
                   "        Resolution     200\n" +
-                  test +
-                  "mouse2  ELAN0001:00 04F3:2A1C (unknown)\n"
-                  "        Type           ELAN0001:00 04F3:2A1C\n"
-                  "        device driver  mouse\n" +
                   test);
 
     run = runHost({"list"}, dir.path(), onTree(dir.path()));
@@ -70,13 +66,19 @@ TEST(FormatOption, JsonMapsElementsAttributesAndText) {
               "\n");
 }
 
+// Where mousediag looks for the library by default.
+std::string libraryBesideTheHost() {
+    const std::string host = DURIZER_HOST_PATH;
+    return host.substr(0, host.rfind('/') + 1) + "libdurizer.so";
+}
+
 TEST(VersionOption, NamesTheProgramAndTheLoadedLibrary) {
     TempDir dir;
     HostRun run = runHost({"--version"}, dir.path());
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, std::string("mousediag 9.3.0.4614A (x86_64)\nlibdurizer.so 9.3.0.4614A "
                                    "(x86_64) (") +
-                           DURIZER_LIBRARY_PATH + ")\n");
+                           libraryBesideTheHost() + ")\n");
     run = runHost({"--lib", dir.file("none.so"), "--version"}, dir.path());
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "mousediag 9.3.0.4614A (x86_64)\n");

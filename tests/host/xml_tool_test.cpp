@@ -54,6 +54,9 @@ TEST(XmlTool, PrintsWhatItLoadsAndWhatItSelects) {
          textOf("<xmlIndex><r n=\"0\"/><r n=\"1\"/><r n=\"2\"/></xmlIndex>")},
         {kRecords, {"--index", "--record", "1"}, textOf("<xmlIndex><r n=\"1\"/></xmlIndex>")},
         {kRecords, {"--record", "1"}, textOf("<r n=\"1\">text<c/></r>")},
+        // Record 0 is the first record, not "every record".
+        {kRecords, {"--index", "--record", "0"}, textOf("<xmlIndex><r n=\"0\"/></xmlIndex>")},
+        {kRecords, {"--record", "0"}, textOf("<r n=\"0\"><c/></r>")},
         {" \n\t \r\n", {}, ""},
     };
     for (const Case& c : cases) {

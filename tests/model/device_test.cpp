@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "component/mda_error.h"
-#include "frame/debug_log.h"
 #include "model/device.h"
 #include "model/interface.h"
 #include "model/test.h"
 #include "model_fixtures.h"
+#include "runtime/debug_log.h"
+#include "text/mda_error.h"
 #include "xml/xml_object.h"
 
 namespace {

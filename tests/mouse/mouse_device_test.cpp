@@ -4,11 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
-#include "component/test_component.h"
+#include "../model/model_fixtures.h"
 #include "model/test.h"
+#include "model/test_component.h"
+#include "mouse/pointer_test.h"
+#include "support/stream_bytes.h"
 #include "xml/xml_object.h"
 
 namespace {
@@ -163,6 +167,63 @@ TEST_F(MouseDeviceTest, CloneAndAssignCopyEveryField) {
     XmlObject notADevice;
     target.assign(notADevice);
     expectAllFields(target);
+}
+
+// A test that cannot be copied, as when memory runs out.
+class UncopyableTest : public FixtureTest {
+  public:
+    UncopyableTest(const std::string& testName, Device* testDevice)
+        : FixtureTest(testName, testDevice) {}
+    Persistent* clone() const override { throw std::bad_alloc(); }
+};
+
+// A device with every Device field away from its default, and one of each owned object.
+void fillDeviceFields(MouseDevice& device, const std::string& tag) {
+    device.name = "mouse" + tag;
+    device.busy = true;
+    device.caption = "Caption " + tag;
+    device.description = "Description " + tag;
+    device.deviceClass = "class " + tag;
+    device.addTest(new PointerTest(&device));
+    device.tests.back()->currentState = "state " + tag;
+    device.addDiagnosis(new FixtureDiagnosis("diagnosis " + tag, &device));
+    device.addInterface("usb" + tag, "USB Port", "Root hub", 7);
+    device.addPropertyEntry(new Interface("entry " + tag, "", "", 0));
+}
+
+TEST_F(MouseDeviceTest, AssignTakesOverEveryDeviceFieldAsACloneHasIt) {
+    MouseDevice source("mouse");
+    fillDeviceFields(source, "1");
+    fillAll(source);
+    const std::unique_ptr<Persistent> clone(source.clone());
+    const auto& expected = dynamic_cast<const MouseDevice&>(*clone);
+
+    MouseDevice target("other");
+    fillDeviceFields(target, "2");
+    target.assign(source);
+
+    EXPECT_EQ(streamedBytes(target), streamedBytes(source));
+    EXPECT_EQ(target.deviceClass, expected.deviceClass);
+    EXPECT_EQ(target.propertyEntries.size(), expected.propertyEntries.size());
+    ASSERT_EQ(target.tests.size(), 1u);
+    EXPECT_EQ(target.tests[0]->device, &target);
+    ASSERT_EQ(target.diagnoses.size(), 1u);
+    EXPECT_EQ(target.diagnoses[0]->device, &target);
+}
+
+TEST_F(MouseDeviceTest, AssignThatCannotCopyLeavesTheDeviceAsItWas) {
+    MouseDevice source("mouse");
+    fillDeviceFields(source, "1");
+    source.addTest(new UncopyableTest("uncopyable", &source));
+    MouseDevice target("other");
+    fillDeviceFields(target, "2");
+    fillAll(target);
+    const std::string before = streamedBytes(target);
+
+    EXPECT_THROW(target.assign(source), std::bad_alloc);
+    EXPECT_EQ(streamedBytes(target), before);
+    EXPECT_EQ(target.deviceClass, "class 2");
+    EXPECT_EQ(target.propertyEntries.size(), 1u);
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include <sstream>
 #include <string>
 
-#include "component/test_component.h"
+#include "model/test_component.h"
 #include "mouse/mouse_device.h"
 #include "mouse/mouse_test_component.h"
 #include "persist/class_registry.h"
@@ -128,7 +128,7 @@ TEST_F(MouseStream, StateFileKeepsIdentifiedDevices) {
         theComponent = &component;
         component.discoverPointingDevices();
         theComponent = nullptr;
-        ASSERT_EQ(component.devices.size(), 3u);
+        ASSERT_EQ(component.devices.size(), 2u);
         ASSERT_TRUE(writeStateFile(path, component));
     }
     StateFileResult result = readStateFile(path, "MouseTestComponent");
@@ -150,7 +150,6 @@ TEST_F(MouseStream, StateFileKeepsIdentifiedDevices) {
                          "TouchPad|mouse|80|200",
                          "mouse1|TPPS/2 IBM TrackPoint|PS/2 Mouse|12|TPPS/2 IBM "
                          "TrackPoint|mouse|100|200",
-                         "mouse2|ELAN0001:00 04F3:2A1C|unknown||ELAN0001:00 04F3:2A1C|mouse||",
                      }));
 }
 

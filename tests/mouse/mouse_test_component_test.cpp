@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "frame/debug_log.h"
 #include "model/device.h"
 #include "model/test.h"
 #include "mouse/mouse_device.h"
 #include "mouse/pointing_device_discovery.h"
 #include "platform/pointing_devices.h"
+#include "runtime/debug_log.h"
 #include "sysfs_root.h"
 #include "text/translator.h"
 #include "xml/xml_object.h"
@@ -134,8 +134,7 @@ const FixtureCase kFixtureCases[] = {
      {"mouse0|SynPS/2 Synaptics TouchPad|PS/2 Mouse|irq=12,Mousetype=SynPS/2 Synaptics "
       "TouchPad,device=mouse,SampleRate=80,Resolution=200|0",
       "mouse1|TPPS/2 IBM TrackPoint|PS/2 Mouse|irq=12,Mousetype=TPPS/2 IBM "
-      "TrackPoint,device=mouse,SampleRate=100,Resolution=200|0",
-      "mouse2|ELAN0001:00 04F3:2A1C|unknown|Mousetype=ELAN0001:00 04F3:2A1C,device=mouse|0"}},
+      "TrackPoint,device=mouse,SampleRate=100,Resolution=200|0"}},
     {"sysfs-damaged",
      {"mouse0|PS/2 Generic Mouse|PS/2 Mouse|irq=12,Mousetype=PS/2 Generic Mouse,device=mouse|0",
       "mouse1|Odd Values Mouse|PS/2 Mouse|irq=12,Mousetype=Odd Values Mouse,device=mouse|0",
@@ -195,7 +194,7 @@ TEST_F(MouseComponent, OffLineEveryDeviceOffersThePointerTest) {
         EnvironmentVariable offLine(variable, "1");
         SysfsRoot root("sysfs-laptop");
         const std::vector<std::string> lines = deviceLines(component.execute("<id/>"), "idResult");
-        ASSERT_EQ(lines.size(), 3u) << variable;
+        ASSERT_EQ(lines.size(), 2u) << variable;
         for (const std::string& line : lines) {
             EXPECT_THAT(line, ::testing::EndsWith("|1")) << variable;
         }
@@ -267,6 +266,27 @@ TEST_F(MouseComponent, DebugDumpOfEachDevice) {
     replaceDebugOutputForTesting(old);
     EXPECT_EQ(debugText, "");
     EXPECT_EQ(component.devices.size(), 1u);
+}
+
+TEST_F(MouseComponent, DebugDumpNamesTheKindOfEachLaptopDevice) {
+    SysfsRoot root("sysfs-laptop");
+    debugText.clear();
+    const DebugOutputSink old = replaceDebugOutputForTesting(&recordDebugOutput);
+    setDebugEnabled(true);
+    component.discoverPointingDevices();
+    setDebugEnabled(false);
+    replaceDebugOutputForTesting(old);
+    EXPECT_THAT(debugText,
+                ::testing::HasSubstr("    name             : SynPS/2 Synaptics TouchPad\n"
+                                     "    hardwareType     : SynPS/2 Synaptics TouchPad\n"
+                                     "    manufacturer     : \n"
+                                     "    infSection       : psmouse\n"
+                                     "    handedness       : Unknown\n"
+                                     "    pointingType     : Touch Pad\n"
+                                     "    numberOfButtons  : 2\n"));
+    EXPECT_THAT(debugText, ::testing::HasSubstr("    pointingType     : Track Point\n"
+                                                "    numberOfButtons  : 3\n"));
+    EXPECT_THAT(debugText, ::testing::Not(::testing::HasSubstr("ELAN")));
 }
 
 // Dictionaries in a scratch directory that is the current directory while it lives.

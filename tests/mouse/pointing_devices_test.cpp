@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "mouse/pointing_device_discovery.h"
+#include "platform/linux/pointing_devices_classify.h"
 #include "sysfs_root.h"
 
 namespace {
@@ -68,31 +72,76 @@ TEST(InputClassification, KindsOfInputNodes) {
         {"touchpad",
          {"b", "6420 30000 0 0 0 0", "0", "260800011000003", "5", "0011", "TouchPad"},
          true,
-         6,
+         7,
          2,
          4},
-        {"touchscreen",
-         {"1b", "400 0 0 0 0 0", "0", "260800000000003", "2", "0018", "ELAN"},
+        {"touchpad whose name says trackball",
+         {"b", "6420 30000 0 0 0 0", "0", "260800011000003", "1", "0011", "Trackball Pad"},
          true,
-         8,
-         0,
-         1},
+         7,
+         2,
+         4},
+        {"pointing stick on a touchpad node",
+         {"b", "420 70000 0 0 0 0", "0", "3", "21", "0011", "Stick"},
+         true,
+         5,
+         3,
+         4},
         {"absolute mouse of a virtual machine",
          {"1f", "1f0000 0 0 0 0", "140", "3", "0", "0001", "QEMU Tablet"},
          true,
-         6,
+         3,
          5,
          1},
+        {"sixteen-button absolute pointer",
+         {"1f", "ffff0000 0 0 0 0", "900", "3", "0", "0003", "VMware VMware Virtual USB Mouse"},
+         true,
+         3,
+         16,
+         162},
         {"serial mouse", {"7", "30000 0 0 0 0", "3", "0", "0", "0013", "Serial"}, true, 3, 2, 3},
         {"HIL mouse", {"7", "30000 0 0 0 0", "3", "0", "0", "0004", "HIL"}, true, 3, 2, 6},
         {"ADB mouse", {"7", "10000 0 0 0 0", "3", "0", "0", "0017", "ADB"}, true, 3, 1, 8},
         {"Bluetooth mouse", {"17", "ff0000 0 0 0 0", "903", "0", "0", "0005", "BT"}, true, 3, 8, 1},
-        {"buttons beyond BTN_TASK are not counted",
+        {"buttons up to 0x11f are counted",
          {"17", "ffff0000 0 0 0 0", "3", "0", "0", "0003", "Many"},
          true,
          3,
-         8,
+         16,
          162},
+        {"BTN_JOYSTICK is no mouse button",
+         {"17", "100070000 0 0 0 0", "3", "0", "0", "0003", "Mouse with trigger"},
+         true,
+         3,
+         3,
+         162},
+        {"pen tablet", {"1b", "1c03 0 0 0 0 0", "0", "3000003", "1", "0003", "Pen"}, false},
+        {"pen display", {"1b", "1c03 0 0 0 0 0", "0", "f000003", "2", "0003", "Pen"}, false},
+        {"tablet pad with mouse buttons",
+         {"b", "800 630000 0 0 0 0", "0", "3", "0", "0003", "Pad"},
+         false},
+        {"pen tablet that also moves relatively",
+         {"1f", "c01 70000 0 0 0 0", "3", "3", "0", "0003", "Tablet"},
+         false},
+        {"touchscreen",
+         {"1b", "400 0 0 0 0 0", "0", "260800000000003", "2", "0018", "ELAN"},
+         false},
+        {"touchscreen without the direct property",
+         {"b", "400 0 0 0 0 0", "0", "3", "0", "0003", "eGalax"},
+         false},
+        {"finger tools on the screen",
+         {"b", "6420 10000 0 0 0 0", "0", "3", "2", "0018", "Direct"},
+         false},
+        {"mouse that also reports touch",
+         {"17", "400 70000 0 0 0 0", "3", "0", "0", "0003", "Touch mouse"},
+         false},
+        {"only buttons above BTN_TASK",
+         {"17", "ff000000 0 0 0 0", "3", "0", "0", "0003", "High"},
+         false},
+        {"button bits without EV_KEY", {"5", "70000 0 0 0 0", "3", "0", "0", "0003", "Odd"}, false},
+        {"absolute bits without EV_ABS",
+         {"3", "6420 30000 0 0 0 0", "0", "3", "0", "0011", "Odd"},
+         false},
         {"keyboard", {"120013", keyboardKeys, "0", "0", "0", "0011", "AT keyboard"}, false},
         {"virtual pointer", {"7", "70000 0 0 0 0", "3", "0", "0", "0006", "uinput"}, false},
         {"wheel without motion", {"7", "70000 0 0 0 0", "100", "0", "0", "0003", "Wheel"}, false},
@@ -148,9 +197,8 @@ TEST(PointingDeviceList, FixtureTrees) {
           "class/input/input12|Kensington Slimblade Trackball|Kensington|hid-generic|-|-|4|4|162",
           "class/input/input15|USB Human Interface Device|-|hid-generic|-|-|3|5|162"}},
         {"sysfs-laptop",
-         {"class/input/input5|SynPS/2 Synaptics TouchPad|-|psmouse|80|200|6|2|4",
-          "class/input/input7|TPPS/2 IBM TrackPoint|-|psmouse|100|200|5|3|4",
-          "class/input/input13|ELAN0001:00 04F3:2A1C|-|hid-multitouch|-|-|8|0|1"}},
+         {"class/input/input5|SynPS/2 Synaptics TouchPad|-|psmouse|80|200|7|2|4",
+          "class/input/input7|TPPS/2 IBM TrackPoint|-|psmouse|100|200|5|3|4"}},
         // Vanished, half-read, garbled and oversized nodes are left out; odd values are missing.
         {"sysfs-damaged",
          {"class/input/input1|PS/2 Generic Mouse|-|psmouse|0|0|3|3|4",
@@ -160,6 +208,80 @@ TEST(PointingDeviceList, FixtureTrees) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(listed(c.tree), c.lines) << c.tree;
+    }
+}
+
+// Every input node of the fixture trees: whether it is listed and, if so, how it is described.
+TEST(PointingDeviceList, KindsOfDevicesInFixtureTrees) {
+    struct Case {
+        const char* tree;
+        const char* node;
+        bool listed;
+        uint32_t type = 0, buttons = 0;
+        const char* description = "";
+    };
+    const Case cases[] = {
+        {"sysfs-ps2", "input0", false},  // keyboard
+        {"sysfs-ps2", "input1", true, 3, 3, "PS/2 Mouse"},
+        {"sysfs-usb", "input3", true, 3, 3, "USB Mouse"},
+        {"sysfs-usb", "input7", false},  // virtual bus
+        {"sysfs-usb", "input12", true, 4, 4, "USB Mouse"},
+        {"sysfs-usb", "input15", true, 3, 5, "USB Mouse"},
+        {"sysfs-laptop", "input0", false},  // keyboard
+        {"sysfs-laptop", "input5", true, 7, 2, "PS/2 Mouse"},
+        {"sysfs-laptop", "input7", true, 5, 3, "PS/2 Mouse"},
+        {"sysfs-laptop", "input13", false},                         // touchscreen
+        {"sysfs-workstation", "input3", true, 3, 11, "USB Mouse"},  // gaming mouse
+        {"sysfs-workstation", "input5", false},   // pen tablet with a mouse tool's buttons
+        {"sysfs-workstation", "input8", false},   // pen tablet
+        {"sysfs-workstation", "input9", false},   // tablet pad with BTN_LEFT
+        {"sysfs-workstation", "input12", false},  // pen display
+        {"sysfs-workstation", "input14", false},  // touchscreen without the direct property
+        {"sysfs-workstation", "input20", true, 5, 3, "unknown"},  // keyboard with pointing stick
+        {"sysfs-qemu", "input0", false},                          // power button
+        {"sysfs-qemu", "input1", false},                          // keyboard
+        {"sysfs-qemu", "input3", true, 3, 5, "PS/2 Mouse"},
+        {"sysfs-qemu", "input5", true, 3, 3, "USB Mouse"},        // absolute tablet
+        {"sysfs-convertible", "input0", false},                   // keyboard
+        {"sysfs-convertible", "input11", false},                  // pen display
+        {"sysfs-convertible", "input12", false},                  // its touchscreen
+        {"sysfs-convertible", "input14", true, 7, 1, "unknown"},  // clickpad
+        {"sysfs-dualpoint", "input0", false},                     // keyboard
+        {"sysfs-dualpoint", "input2", true, 7, 3, "PS/2 Mouse"},  // touchpad with buttons
+        {"sysfs-dualpoint", "input3", true, 5, 3, "PS/2 Mouse"},
+    };
+    std::map<std::string, std::map<std::string, PointingDeviceRecord>> trees;
+    for (const Case& c : cases) {
+        if (!trees.contains(c.tree)) {
+            SysfsRoot root(c.tree);
+            auto& records = trees[c.tree];
+            for (const PointingDeviceRecord& r : dvmListPointingDevices()) {
+                records.emplace(r.deviceId, r);
+            }
+        }
+    }
+    std::map<std::string, size_t> nodesPerTree;
+    for (const Case& c : cases) {
+        ++nodesPerTree[c.tree];
+        const std::string where = std::string(c.tree) + " " + c.node;
+        const auto& records = trees[c.tree];
+        const auto found = records.find(std::string("class/input/") + c.node);
+        const bool listed = found != records.end();
+        EXPECT_EQ(listed, c.listed) << where;
+        if (listed && c.listed) {
+            EXPECT_EQ(found->second.pointingType, c.type) << where;
+            EXPECT_EQ(found->second.numberOfButtons, c.buttons) << where;
+            EXPECT_EQ(interfaceLabel(found->second.deviceInterface), c.description) << where;
+        }
+    }
+    // Every input node of each tree is in the table.
+    for (const auto& [tree, count] : nodesPerTree) {
+        size_t nodes = 0;
+        for (const auto& entry :
+             std::filesystem::directory_iterator(SysfsRoot::path(tree) + "/class/input")) {
+            nodes += std::filesystem::exists(entry.path() / "capabilities") ? 1 : 0;
+        }
+        EXPECT_EQ(nodes, count) << tree;
     }
 }
 

@@ -135,7 +135,7 @@ TEST(WmiClass, TwoConnectionsOneAfterTheOther) {
         while (connection.next() == 1) {
             ++count;
         }
-        EXPECT_EQ(count, 3) << round;
+        EXPECT_EQ(count, 2) << round;
     }
 }
 

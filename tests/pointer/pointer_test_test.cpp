@@ -1,5 +1,6 @@
 // PointerTest: its values, its description, copying, and one try with the USB check and the
 // window (the window on a private Xvfb).
+#include <X11/keysym.h>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -8,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "component/mda_error.h"
+#include "../model/model_fixtures.h"
 #include "frame/class_registrations.h"
 #include "model/parameter_list.h"
 #include "model/prompt.h"
@@ -17,6 +18,8 @@
 #include "persist/ptstream.h"
 #include "pointer/window_session.h"
 #include "support/base_work_dir.h"
+#include "support/stream_bytes.h"
+#include "text/mda_error.h"
 #include "text/translator.h"
 #include "xml/xml_object.h"
 
@@ -176,6 +179,58 @@ TEST(PointerTest, CopiesTakeTheUsbCheckButNotTheOutput) {
     EXPECT_EQ(target.name, "pointerTest");
 }
 
+// Every Test field away from its default, each flag the opposite of `flags`.
+void fillTestFields(Test& test, Device* device, const std::string& tag, bool flags) {
+    test.name = "name " + tag;
+    test.device = device;
+    test.loop = 11;
+    test.recordNum = 12;
+    test.cancelRequested = flags;
+    test.retries = 13;
+    test.currentTry = 14;
+    test.caption = "caption " + tag;
+    test.description = "description " + tag;
+    test.currentState = "state " + tag;
+    test.percentComplete = 15;
+    test.lastError = XmlObject("<error caption=\"" + tag + "\"/>");
+    test.operationCaption = "operation " + tag;
+    test.ranOnCpu = 16;
+    for (bool* flag :
+         {&test.interactive, &test.requiresMedia, &test.requiresEquipment, &test.requiresWindow,
+          &test.quick, &test.complete, &test.localOnly, &test.singleThread, &test.fieldtest,
+          &test.destructive, &test.runMeNow, &test.romTest, &test.superLedTest}) {
+        *flag = !flags;
+    }
+    test.disableUITime = 17;
+    test.unavailableReason = "reason " + tag;
+    test.startTick = 18;
+}
+
+TEST(PointerTest, AssignTakesOverEveryTestFieldAsACloneHasIt) {
+    FixtureDevice sourceDevice("pad1");  // referred to only
+    FixtureDevice targetDevice("pad2");
+    FixtureParameter parameter("speed", "Speed", "");
+    PointerTest source(nullptr);
+    fillTestFields(source, &sourceDevice, "1", false);
+    source.addParameter(&parameter);
+    source.output << "source output";
+    PointerTest target(nullptr);
+    fillTestFields(target, &targetDevice, "2", true);
+    target.output << "target output";
+    const Prompt* oldPrompt = target.prompt.get();
+
+    target.assign(source);
+
+    EXPECT_EQ(streamedBytes(target), streamedBytes(source));
+    EXPECT_EQ(target.lastError.toText(), source.lastError.toText());
+    EXPECT_EQ(target.superLedTest, source.superLedTest);
+    EXPECT_EQ(target.startTick, source.startTick);
+    EXPECT_EQ(target.parameters.parameters, source.parameters.parameters);
+    EXPECT_EQ(target.output.str(), "");  // a copy starts its own output
+    ASSERT_NE(target.prompt, nullptr);
+    EXPECT_NE(target.prompt.get(), oldPrompt);
+}
+
 // The persisted layout is Test's, under the class name "PointerTest"; the USB check is not
 // persisted.
 TEST(PointerTest, StreamsAsATestUnderItsOwnClassName) {
@@ -313,6 +368,36 @@ INSTANTIATE_TEST_SUITE_P(
                    {{kLeftPane, kLeftButton}},
                    "mouse movement not detected: right button failure, errorCode=72002"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Escape ends the try at once with the failure of a time-out; other keys do nothing.
+TEST_F(PointerTestRun, EscapeEndsTheTryAsATimeOutWould) {
+    std::string outcome;
+    int latestTick = -1;
+    {
+        WindowSession session(1024, 768, [&] {
+            outcome = runOnce("<runTest/>");
+            return 0;
+        });
+        ASSERT_TRUE(session.ready());
+        PointerWindowDriver& driver = *session.driver;
+        driver.pressKey(XK_Return);
+        driver.pressKey(XK_a);
+        session.click(kLeftPane, kLeftButton);
+        // The press is handled after the keys, so once it shows, they have left the window open.
+        ASSERT_TRUE(session.paneShows(kLeftPane, "1 of 2"));
+        // With 500 ms ticks, "Seconds left: n" is shown up to tick 61 - 2n.
+        int seconds = session.secondsLeftShown();
+        ASSERT_GE(seconds, 0) << "no seconds left shown";
+        latestTick = 61 - 2 * seconds;
+        driver.pressKey(XK_Escape);
+        session.result();
+    }
+    EXPECT_EQ(outcome, "mouse movement not detected: left button failure, errorCode=72001");
+    EXPECT_TRUE(pointerWindowState().escaped);
+    EXPECT_EQ(pointerWindowState().leftPresses, 1);
+    // Closed within a tick of the key; one more tick may fall between reading the line and it.
+    EXPECT_LE(pointerWindowState().ticks, latestTick + 1);
+}
 
 // A dictionary may translate the failure texts; one whose format would take other arguments
 // than the one number is not used.

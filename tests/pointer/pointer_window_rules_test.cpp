@@ -2,17 +2,21 @@
 // backend, without a display.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <ostream>
 #include <string>
 #include <vector>
 
-#include "component/mda_error.h"
 #include "mouse/bitmaps/bitmap_resources.h"
 #include "mouse/pointer_window.h"
+#include "support/base_work_dir.h"
+#include "text/mda_error.h"
+#include "text/translator.h"
 
 namespace {
 
-enum class Step { leftInLeft, rightInRight, rightInLeft, leftInRight, middleInLeft, tick };
+enum class Step { leftInLeft, rightInRight, rightInLeft, leftInRight, middleInLeft, tick, escape };
 
 // Delivers the scripted presses and ticks, then ticks until the window closes.
 class ScriptedBackend : public PointerWindowBackend {
@@ -24,6 +28,8 @@ class ScriptedBackend : public PointerWindowBackend {
     PointerWindowSetup setup;
     int ticksDelivered = 0;
     std::vector<int> shownAfterPress;  // the picture a pane would paint first; 0: no repaint
+    std::vector<std::string> statusAfterPress;  // the pressed pane's status line
+    std::vector<std::string> timeLeft;          // at the start and after every scripted tick
     bool closedDuringScript = false;
 
     bool run(const PointerWindowSetup& given, PointerWindowClient& client,
@@ -33,17 +39,20 @@ class ScriptedBackend : public PointerWindowBackend {
             failureText = failure;
             return false;
         }
+        timeLeft.push_back(client.timeLeftText());
         for (Step step : script) {
-            if (step == Step::tick) {
-                ++ticksDelivered;
-                if (client.timerTick()) {
+            if (step == Step::tick || step == Step::escape) {
+                ticksDelivered += step == Step::tick;
+                if (step == Step::tick ? client.timerTick() : client.escapePressed()) {
                     closedDuringScript = true;
                     return true;
                 }
+                timeLeft.push_back(client.timeLeftText());
                 continue;
             }
             bool repaint = press(client, step);
             shownAfterPress.push_back(repaint ? client.shownPicture() : 0);
+            statusAfterPress.push_back(client.paneStatus(paneOf(step)).text);
         }
         for (int guard = 0; guard < 1000; ++guard) {
             ++ticksDelivered;
@@ -56,6 +65,12 @@ class ScriptedBackend : public PointerWindowBackend {
     }
 
   private:
+    static int paneOf(Step step) {
+        return step == Step::leftInLeft || step == Step::rightInLeft || step == Step::middleInLeft
+                   ? kLeftPane
+                   : kRightPane;
+    }
+
     static bool press(PointerWindowClient& client, Step step) {
         switch (step) {
             case Step::leftInLeft:
@@ -103,6 +118,7 @@ TEST_P(PointerWindowScript, CountsPressesAndClosesByTheTickRule) {
     EXPECT_EQ(state.leftPassed, c.leftPresses >= 2);
     EXPECT_EQ(state.rightPassed, c.rightPresses >= 2);
     EXPECT_EQ(backend.ticksDelivered, c.ticksToClose);
+    EXPECT_EQ(state.escaped, std::count(c.script.begin(), c.script.end(), S::escape) > 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -152,7 +168,27 @@ INSTANTIATE_TEST_SUITE_P(
                    0,
                    0,
                    61},
-        ScriptCase{"OtherButton", {S::middleInLeft, S::middleInLeft}, 2, 0, 0, 61}),
+        ScriptCase{"OtherButton", {S::middleInLeft, S::middleInLeft}, 2, 0, 0, 61},
+        // Escape closes at once, with the result the time-out would have given.
+        ScriptCase{"EscapeAtOnce", {S::escape, S::leftInLeft, S::leftInLeft}, 2, 0, 0, 0},
+        ScriptCase{"EscapeWithTheRightPanePassed",
+                   {S::rightInRight, S::rightInRight, S::tick, S::escape},
+                   2,
+                   0,
+                   2,
+                   1},
+        ScriptCase{"EscapeWithTheLeftPanePassed",
+                   {S::leftInLeft, S::leftInLeft, S::tick, S::tick, S::escape},
+                   3,
+                   2,
+                   0,
+                   2},
+        ScriptCase{"EscapeAfterBothPassed",
+                   {S::leftInLeft, S::leftInLeft, S::rightInRight, S::rightInRight, S::escape},
+                   1,
+                   2,
+                   2,
+                   0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PointerWindowRules, PressAfterTheTimeOutComesTooLate) {
@@ -172,6 +208,75 @@ TEST(PointerWindowRules, PressedPaneRepaintsWithItsHighlightedPicture) {
     showPointerWindow(backend);
     EXPECT_EQ(backend.shownAfterPress,
               (std::vector<int>{kBitmapLeftPressed, 0, kBitmapRightPressed, 0}));
+}
+
+TEST(PointerWindowRules, StatusLinesFollowThePressesAndTheTicks) {
+    ScriptedBackend backend;
+    backend.script = {S::leftInLeft,   S::rightInLeft, S::tick, S::leftInLeft,
+                      S::rightInRight, S::tick,        S::tick};
+    showPointerWindow(backend);
+    EXPECT_EQ(backend.statusAfterPress,
+              (std::vector<std::string>{"1 of 2", "1 of 2", "Passed", "1 of 2"}));
+    // 61 ticks of 500 ms: the window closes 30.5 s after it opened.
+    EXPECT_EQ(backend.timeLeft, (std::vector<std::string>{"Seconds left: 30", "Seconds left: 30",
+                                                          "Seconds left: 29", "Seconds left: 29"}));
+}
+
+TEST(PointerWindowRules, PaneStatusCountsUpToItsPassedMark) {
+    PointerWindowState state;
+    EXPECT_EQ(pointerPaneStatus(state, kLeftPane).text, "0 of 2");
+    EXPECT_FALSE(pointerPaneStatus(state, kLeftPane).passed);
+    state.rightPresses = 1;
+    EXPECT_EQ(pointerPaneStatus(state, kRightPane).text, "1 of 2");
+    state.leftPresses = 3;
+    state.leftPassed = true;
+    EXPECT_EQ(pointerPaneStatus(state, kLeftPane).text, "Passed");
+    EXPECT_TRUE(pointerPaneStatus(state, kLeftPane).passed);
+    EXPECT_FALSE(pointerPaneStatus(state, kRightPane).passed);
+}
+
+TEST(PointerWindowRules, SecondsLeftCountTheTicksStillToCome) {
+    struct Case {
+        int ticks;
+        uint32_t period;
+        int seconds;
+    };
+    for (Case c : {Case{0, 500, 30}, Case{1, 500, 30}, Case{2, 500, 29}, Case{59, 500, 1},
+                   Case{60, 500, 0}, Case{0, 50, 3}, Case{41, 50, 1}, Case{0, 1000, 61}}) {
+        PointerWindowState state;
+        state.ticks = c.ticks;
+        EXPECT_EQ(pointerSecondsLeft(state, c.period), c.seconds)
+            << c.ticks << " ticks of " << c.period << " ms";
+    }
+}
+
+// The example German dictionary has every status text, and a dictionary cannot give the
+// status lines a format that takes other arguments than their numbers.
+TEST(PointerWindowRules, StatusTextsAreTranslated) {
+    std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(std::string(DURIZER_SOURCE_DIR) + "/examples");
+    startTranslator("de");
+    loadDictionary("durizer");
+    std::filesystem::current_path(previous);
+    PointerWindowState state;
+    state.rightPresses = 1;
+    state.leftPassed = true;
+    EXPECT_EQ(pointerPaneStatus(state, kRightPane).text, "1 von 2");
+    EXPECT_EQ(pointerPaneStatus(state, kLeftPane).text, "Bestanden");
+    EXPECT_EQ(pointerTimeLeftText(state, 500), "Noch 30 Sekunden");
+
+    for (const char* unsafe : {"%s von %d", "%d von %s", "keine Zahl", "%d von %d von %d",
+                               "%n%d von %d", "%ld von %d", "%*d von %d"}) {
+        ScopedWorkDir work;
+        work.write("durizer.yy.xml", std::string("<texts><t><key>%d of %d</key><value>") + unsafe +
+                                         "</value></t><t><key>Seconds left: %d</key><value>" +
+                                         unsafe + "</value></t></texts>");
+        startTranslator("yy");
+        loadDictionary("durizer");
+        EXPECT_EQ(pointerPaneStatus(state, kRightPane).text, "1 of 2") << unsafe;
+        EXPECT_EQ(pointerTimeLeftText(state, 500), "Seconds left: 30") << unsafe;
+    }
+    resetTranslatorForTesting();
 }
 
 TEST(PointerWindowRules, EveryRunStartsFromAFreshState) {

@@ -10,11 +10,11 @@
 #include <thread>
 #include <vector>
 
-#include "component/mda_error.h"
 #include "mouse/bitmaps/bitmap_resources.h"
 #include "mouse/pointer_window.h"
 #include "pointer/window_session.h"
 #include "support/pointer_display.h"
+#include "text/mda_error.h"
 
 namespace {
 
@@ -71,6 +71,37 @@ TEST_F(PointerWindowOnX, PressesInTheWrongPaneCountNothing) {
     EXPECT_EQ(session.result(), 2);
     EXPECT_EQ(pointerWindowState().leftPresses, 1);
     EXPECT_EQ(pointerWindowState().rightPresses, 0);
+}
+
+TEST_F(PointerWindowOnX, PanesShowThePressesCountedThenTheirPassedMark) {
+    WindowSession session(800, 600);
+    ASSERT_TRUE(session.ready());
+    EXPECT_TRUE(session.paneShows(kLeftPane, "0 of 2"));
+    EXPECT_TRUE(session.paneShows(kRightPane, "0 of 2"));
+    session.click(kRightPane, kRightButton);
+    EXPECT_TRUE(session.paneShows(kRightPane, "1 of 2"));
+    session.click(kRightPane, kRightButton);
+    EXPECT_TRUE(session.paneShows(kRightPane, "Passed"));
+    // Presses that count nothing change no line.
+    session.click(kLeftPane, kRightButton);
+    session.click(kLeftPane, kLeftButton);
+    EXPECT_TRUE(session.paneShows(kLeftPane, "1 of 2"));
+    EXPECT_TRUE(session.paneShows(kRightPane, "Passed"));
+    session.click(kLeftPane, kLeftButton);
+    EXPECT_EQ(session.result(), 1);
+}
+
+TEST_F(PointerWindowOnX, SecondsLeftCountDownUnderTheMainText) {
+    WindowSession session(640, 480);
+    ASSERT_TRUE(session.ready());
+    int seconds = session.secondsLeftShown();
+    ASSERT_GE(seconds, 29) << "the window opened 30.5 s before it closes";
+    // A whole second, two ticks of 500 ms, later.
+    EXPECT_TRUE(session.mainShows("Seconds left: " + std::to_string(seconds - 1)));
+    session.click(kLeftPane, kLeftButton, 2);
+    session.click(kRightPane, kRightButton, 2);
+    EXPECT_EQ(session.result(), 1);
+    EXPECT_GE(pointerWindowState().ticks, 2);
 }
 
 // The run ends (not the process) when the server goes away while the window is open.
@@ -234,14 +265,15 @@ TEST_F(PointerWindowOnX, Screenshot) {
     }
     WindowSession session(800, 600);
     ASSERT_TRUE(session.ready());
-    // The left pane shows its pressed picture for a moment: wait until it has painted again.
-    session.driver->click(session.window.panes[kLeftPane].window, kLeftButton);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // One press counted on the left, a passed pane on the right, and the seconds left.
+    session.click(kLeftPane, kLeftButton);
+    session.click(kRightPane, kRightButton, 2);
+    ASSERT_TRUE(session.paneShows(kLeftPane, "1 of 2"));
+    ASSERT_TRUE(session.paneShows(kRightPane, "Passed"));
     std::string command = "xwd -root -silent -display " + session.server.displayName() +
                           " | convert xwd:- png:'" + target + "'";
     EXPECT_EQ(std::system(command.c_str()), 0);
-    session.driver->click(session.window.panes[kLeftPane].window, kLeftButton);
-    session.driver->click(session.window.panes[kRightPane].window, kRightButton, 2);
+    session.click(kLeftPane, kLeftButton);
     EXPECT_EQ(session.result(), 1);
 }
 

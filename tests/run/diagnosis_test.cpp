@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "component/mda_error.h"
 #include "run_fixture.h"
 #include "support/base_work_dir.h"
+#include "text/mda_error.h"
 #include "text/translator.h"
 
 namespace {

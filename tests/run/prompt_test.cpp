@@ -8,11 +8,11 @@
 #include <thread>
 #include <vector>
 
-#include "component/mda_error.h"
 #include "model/concurrent_prompt.h"
 #include "model/prompt.h"
-#include "model/text_compare.h"
 #include "run_fixture.h"
+#include "runtime/text_compare.h"
+#include "text/mda_error.h"
 
 namespace {
 

@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "component/mda_error.h"
 #include "model/cpu_placement.h"
 #include "platform/tick_count.h"
 #include "run_fixture.h"
 #include "support/base_work_dir.h"
+#include "text/mda_error.h"
 #include "text/translator.h"
 
 namespace {
@@ -52,10 +52,12 @@ struct RetryCase {
 
 TEST_F(TestRun, RetriesDecideHowManyTriesAFailingTestGets) {
     const RetryCase cases[] = {
-        {"", false, 2, "1", false},                // default "1"
-        {"retries=\"0\"", false, 1, "0", false},   //
-        {"retries=\"5\"", false, 6, "5", false},   //
-        {"retries=\"6\"", false, 0, "6", true},    // above the range
+        {"", false, 2, "1", false},               // default "1"
+        {"retries=\"0\"", false, 1, "0", false},  //
+        {"retries=\"5\"", false, 6, "5", false},  //
+        {"retries=\"6\"", false, 0, "6", true},   // above the range
+        // Past any integer: saturates, so it is refused rather than wrapping round to 1.
+        {"retries=\"18446744073709551617\"", false, 0, "2147483647", true},
         {"retries=\"-1\"", false, 2, "1", false},  // no leading digit
         {"retries=\"x\"", false, 2, "1", false},   //
         {"retries=\"3a\"", false, 4, "3", false},  // leading digits
@@ -356,6 +358,14 @@ TEST_F(TestRun, TheResultElementCarriesProgressOutputAndTime) {
     ASSERT_NE(output, nullptr);
     EXPECT_EQ(output->value, "try 2");  // each try starts with empty output
     EXPECT_EQ(test->output.str(), "");  // handed over with the result
+}
+
+TEST_F(TestRun, LoopAndRecordNumberPastAnyIntegerSaturate) {
+    test->body = [](ScriptedTest&, XmlObject&) { return true; };
+    XmlObject reply =
+        runCommand("loop=\"18446744073709551617\" recordNum=\"-18446744073709551617\"");
+    EXPECT_EQ(reply.getAttribute("loop", ""), "2147483647");
+    EXPECT_EQ(reply.getAttribute("recordNum", ""), "-2147483648");
 }
 
 TEST_F(TestRun, TestTimeIsMeasuredAcrossTheTickWrapAround) {

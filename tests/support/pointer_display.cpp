@@ -20,6 +20,7 @@ extern char** environ;
 namespace {
 
 constexpr const char* kPointerWindowTitle = "MousePointerTestData";
+constexpr uint32_t kWhite = 0xffffff;
 
 // The window may vanish between two requests of the driver; that is no reason to stop.
 int tolerateXError(Display*, XErrorEvent*) {
@@ -165,15 +166,17 @@ PointerWindowDriver::PointerWindowDriver(const std::string& displayName) {
         return;
     }
     XSetIOErrorExitHandler(display, markLost, &lost);
-    XFontStruct* font = XQueryFont(display, XGContextFromGC(DefaultGC(display, 0)));
+    font = XQueryFont(display, XGContextFromGC(DefaultGC(display, 0)));
     if (font != nullptr) {
         fontAscent = font->ascent;
         fontDescent = font->descent;
-        XFreeFontInfo(nullptr, font, 1);
     }
 }
 
 PointerWindowDriver::~PointerWindowDriver() {
+    if (font != nullptr) {
+        XFreeFontInfo(nullptr, font, 1);
+    }
     if (display != nullptr) {
         XCloseDisplay(display);
     }
@@ -253,11 +256,16 @@ void PointerWindowDriver::click(Window window, unsigned int button, int times) {
 }
 
 std::vector<uint32_t> PointerWindowDriver::pixels(Window window, int width, int height) {
+    return pixels(window, 0, 0, width, height);
+}
+
+std::vector<uint32_t> PointerWindowDriver::pixels(Drawable drawable, int x, int y, int width,
+                                                  int height) {
     std::vector<uint32_t> result;
     if (!connected()) {
         return result;
     }
-    XImage* image = XGetImage(display, window, 0, 0, width, height, AllPlanes, ZPixmap);
+    XImage* image = XGetImage(display, drawable, x, y, width, height, AllPlanes, ZPixmap);
     if (image == nullptr) {
         return result;
     }
@@ -269,4 +277,65 @@ std::vector<uint32_t> PointerWindowDriver::pixels(Window window, int width, int 
     }
     XDestroyImage(image);
     return result;
+}
+
+void PointerWindowDriver::pressKey(KeySym key) {
+    if (!connected()) {
+        return;
+    }
+    KeyCode code = XKeysymToKeycode(display, key);
+    XTestFakeKeyEvent(display, code, True, CurrentTime);
+    XTestFakeKeyEvent(display, code, False, CurrentTime);
+    XSync(display, False);
+}
+
+int PointerWindowDriver::textWidth(const std::string& text) const {
+    return font != nullptr ? XTextWidth(font, text.c_str(), static_cast<int>(text.size())) : 0;
+}
+
+// Drawn by the server itself, in its default font, so the glyphs are those the window draws.
+std::vector<bool> PointerWindowDriver::glyphMask(const std::string& text, int width) {
+    std::vector<bool> mask;
+    int height = fontHeight();
+    int screen = DefaultScreen(display);
+    Window root = RootWindow(display, screen);
+    Pixmap canvas = XCreatePixmap(display, root, width, height, DefaultDepth(display, screen));
+    GC gc = XCreateGC(display, canvas, 0, nullptr);
+    XSetForeground(display, gc, WhitePixel(display, screen));
+    XFillRectangle(display, canvas, gc, 0, 0, width, height);
+    XSetForeground(display, gc, BlackPixel(display, screen));
+    XDrawString(display, canvas, gc, 0, fontAscent, text.c_str(), static_cast<int>(text.size()));
+    std::vector<uint32_t> drawn = pixels(canvas, width, height);
+    XFreeGC(display, gc);
+    XFreePixmap(display, canvas);
+    for (uint32_t pixel : drawn) {
+        mask.push_back(pixel != kWhite);
+    }
+    return mask;
+}
+
+bool PointerWindowDriver::waitForText(Window window, int x, int top, const std::string& text,
+                                      double timeoutSeconds) {
+    int width = textWidth(text);
+    if (!connected() || width <= 0) {
+        return false;
+    }
+    std::vector<bool> mask = glyphMask(text, width);
+    auto deadline = std::chrono::steady_clock::now() +
+                    std::chrono::milliseconds(static_cast<int>(timeoutSeconds * 1000));
+    while (connected()) {
+        std::vector<uint32_t> shown = pixels(window, x, top, width, fontHeight());
+        bool same = !shown.empty() && shown.size() == mask.size();
+        for (size_t i = 0; same && i < shown.size(); ++i) {
+            same = (shown[i] != kWhite) == mask[i];
+        }
+        if (same) {
+            return true;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
 }

@@ -69,15 +69,31 @@ class PointerWindowDriver {
     bool windowShown();
     // Moves the pointer to the middle of `window` and clicks `button` (1 left, 3 right).
     void click(Window window, unsigned int button, int times = 1);
+    // Presses and releases the key; it goes to the window that has the keyboard.
+    void pressKey(KeySym key);
     // The window's pixels as 0xRRGGBB, rows top to bottom; empty when it cannot be read.
     std::vector<uint32_t> pixels(Window window, int width, int height);
+    // The same for the part of a window or pixmap that starts at (x, y).
+    std::vector<uint32_t> pixels(Drawable drawable, int x, int y, int width, int height);
     // Ascent + descent and ascent of the server's default font.
     int fontHeight() const { return fontAscent + fontDescent; }
     int ascent() const { return fontAscent; }
+    // Width of `text` in the server's default font.
+    int textWidth(const std::string& text) const;
+    // Waits (up to timeoutSeconds) until the line of `window` whose top-left corner is (x, top)
+    // shows exactly `text` in the default font, in any colour on white: every pixel of the
+    // text's box is coloured where the glyphs are and white elsewhere. A timeout of 0 looks
+    // once.
+    bool waitForText(Window window, int x, int top, const std::string& text,
+                     double timeoutSeconds = 10);
 
   private:
+    // Which pixels of the text's box the glyphs cover, rows top to bottom.
+    std::vector<bool> glyphMask(const std::string& text, int width);
+
     Display* display = nullptr;
     bool lost = false;  // the server went away
+    XFontStruct* font = nullptr;
     int fontAscent = 0;
     int fontDescent = 0;
 };

@@ -1,7 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <sstream>
 #include <string>
+
+#include "persist/persistent.h"
+#include "persist/ptstream.h"
 
 // Expected persistence-stream bytes, written field by field: little-endian numbers, texts as a
 // 32-bit length and their bytes, counts as 64 bits.
@@ -29,3 +33,13 @@ struct Bytes {
         return *this;
     }
 };
+
+// What the persistence stream writes for `object` and everything it refers to: two objects
+// with the same persisted state give the same bytes.
+inline std::string streamedBytes(const Persistent& object) {
+    std::stringstream bytes;
+    optstream out(bytes);
+    out.writePointer(&object);
+    out.flush();
+    return bytes.str();
+}

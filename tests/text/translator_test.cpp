@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "component/mda_error.h"
-#include "frame/debug_log.h"
+#include "runtime/debug_log.h"
 #include "support/base_work_dir.h"
+#include "text/mda_error.h"
 #include "text/translator.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "frame/debug_log.h"
+#include "runtime/debug_log.h"
 #include "xml/xml_object.h"
 
 namespace {
@@ -46,6 +46,8 @@ TEST(XmlParser, ErrorMessagesNameLineOffsetReasonAndPartialElement) {
         {"<a><b>", "XML Parsing Error (line 1, position 7) Missing end tag: b<b/>\n"},
         {"<abc", "XML Parsing Error (line 1, position 4) Missing end tag: "},
         {"<1a/>", "XML Parsing Error (line 1, position 5) Invalid tag name<1a/>\n"},
+        {"<0a/>", "XML Parsing Error (line 1, position 5) Invalid tag name<0a/>\n"},
+        {"<9a/>", "XML Parsing Error (line 1, position 5) Invalid tag name<9a/>\n"},
         {"<1a />", "XML Parsing Error (line 1, position 4) Invalid tag name: 1a<1a/>\n"},
         {"<a _x='1'/>", "XML Parsing Error (line 1, position 6) Invalid attribute name: _x<a/>\n"},
         {"<a x='1' y='2' 3='4'/>",

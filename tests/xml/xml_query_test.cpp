@@ -65,6 +65,24 @@ TEST(XmlQuery, PathsReachElementsInDocumentOrder) {
     EXPECT_EQ(view.queryFirst("a[@id='2']/b", "three"), &document.children[2].children[1]);
 }
 
+TEST(XmlQuery, ABracketedTextFilterSelectsByTheElementsText) {
+    XmlObject document("<r><a>one<b>x</b></a><a>some text<b>y</b><b>z</b></a><a><b>w</b></a></r>");
+    struct Case {
+        const char* path;
+        std::vector<std::string> found;
+    };
+    const Case cases[] = {
+        {"a[some text]/b", {"b:y", "b:z"}},
+        {"a[one]/b", {"b:x"}},
+        {"a[One]/b", {}},   // the text compares case-sensitively
+        {"a[some]/b", {}},  // and whole
+        {"a[]/b", {"b:x", "b:y", "b:z", "b:w"}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(describe(document.query(c.path, "")), c.found) << c.path;
+    }
+}
+
 TEST(XmlQuery, FilterTerms) {
     struct Case {
         const char* element;

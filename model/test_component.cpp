@@ -1,0 +1,226 @@
+#include "model/test_component.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <utility>
+
+#include "environment/failure_log_file.h"
+#include "model/device.h"
+#include "model/search_device.h"
+#include "persist/ptstream.h"
+#include "runtime/debug_log.h"
+#include "runtime/text_compare.h"
+#include "runtime/version.h"
+#include "text/mda_error.h"
+#include "text/translator.h"
+#include "xml/tag_names.h"
+#include "xml/xml_object.h"
+
+TestComponent* theComponent = nullptr;
+
+namespace {
+
+// Clears the catalog flag however the catalog row is left.
+class CatalogFlag {
+  public:
+    explicit CatalogFlag(std::atomic<bool>& flag) : flag_(flag) { flag_ = true; }
+    ~CatalogFlag() { flag_ = false; }
+    CatalogFlag(const CatalogFlag&) = delete;
+    CatalogFlag& operator=(const CatalogFlag&) = delete;
+
+  private:
+    std::atomic<bool>& flag_;
+};
+
+bool isTag(const std::string& name, const char* tag) {
+    return compareNoCase(name, tag) == 0;
+}
+
+}  // namespace
+
+bool DeviceNameLess::operator()(const Device* a, const Device* b) const {
+    return naturalCompare(a->name, b->name) < 0;
+}
+
+TestComponent::TestComponent() = default;
+
+TestComponent::TestComponent(const TestComponent& other)
+    : Persistent(other),
+      buildingCatalog(other.buildingCatalog.load()),
+      eventCallback(other.eventCallback),
+      componentName(other.componentName) {
+    // No destructor runs for a copy that fails halfway, so it releases its clones itself.
+    try {
+        for (const Device* device : other.devices) {
+            std::unique_ptr<Persistent> made(device->clone());
+            auto* copy = dynamic_cast<Device*>(made.get());
+            if (copy != nullptr && devices.insert(copy).second) {
+                made.release();
+            }
+        }
+    } catch (...) {
+        deleteDevices();
+        throw;
+    }
+}
+
+TestComponent::~TestComponent() {
+    deleteDevices();
+    destroyRetiredDevices();
+    eventCallback = nullptr;
+}
+
+void TestComponent::stream(ptstream& s, bool writing, uint32_t /*version*/) {
+    // Reading inserts by name; a second device of the same name is dropped by the stream.
+    streamPointerList(s, writing, devices);
+    streamText(s, writing, componentName);
+}
+
+void TestComponent::onInitialize() {}
+
+void TestComponent::onUninitialize() {}
+
+std::string TestComponent::execute(const std::string& commandText) {
+    XmlObject command(commandText);
+    const std::string component = command.getAttribute(TagNames::component, "");
+    std::string reply;
+    try {
+        const std::string& tag = command.name;
+        if (isTag(tag, TagNames::catalog)) {
+            CatalogFlag flag(buildingCatalog);
+            sendDiagEvent(translate("Building Catalog"), "");
+            reply = catalog();
+        } else if (isTag(tag, TagNames::id)) {
+            sendDiagEvent(translate("Device Discovery Started"), "");
+            reply = identify();
+        } else if (isTag(tag, TagNames::runTest)) {
+            reply = runTest(command);
+            if (reply.find(TagNames::failed) != std::string::npos) {
+                writeFailureLogFile(component);
+            }
+        } else if (isTag(tag, TagNames::cancelTest)) {
+            reply = cancelTest(command);
+        } else if (isTag(tag, "runDiagnosis")) {
+            DeviceUse use(*this);
+            reply = runDiagnosis(command);
+        } else if (isTag(tag, TagNames::deviceAction)) {
+            deviceAction(command);
+        } else if (isTag(tag, "getDiagVersion")) {
+            reply = std::string("<diagVersion>") + kDiagVersion + "</diagVersion>";
+        } else if (isTag(tag, "diagRunBegin")) {
+            if (XmlObject* run = command.queryFirst("diagRun", "")) {
+                diagRunBegin(*run);
+            }
+        } else if (isTag(tag, "diagRunEnd")) {
+            if (XmlObject* run = command.queryFirst("diagRun", "")) {
+                diagRunEnd(*run);
+            }
+        } else {
+            throw MdaError(ErrorCaption::invalidCommand, tag);
+        }
+    } catch (const MdaError& error) {
+        reply = reportCommandError(error, component);
+    }
+    return reply;
+}
+
+std::string TestComponent::reportCommandError(const MdaError& error, const std::string& component) {
+    const XmlObject errorDocument(error.toXmlText());
+    const std::string description = errorDocument.getAttribute(TagNames::errorCode, "") + " - " +
+                                    errorDocument.getAttribute(TagNames::key, "") + ";" +
+                                    errorDocument.value;
+    if (theComponent != nullptr) {
+        // The error reply must still reach the host when the event itself cannot be sent.
+        try {
+            theComponent->sendDiagEvent(translate("Error"), description);
+        } catch (...) {
+            debugLog("Error event not sent: %s\n", description.c_str());
+        }
+    }
+    writeFailureLogFile(component);
+    return errorDocument.toText();
+}
+
+void TestComponent::deviceAction(XmlObject& command) {
+    if (Device* device = findDevice(command.getAttribute(TagNames::device, ""))) {
+        device->deviceAction(command);
+    }
+}
+
+void TestComponent::diagRunBegin(XmlObject& /*runElement*/) {}
+
+void TestComponent::diagRunEnd(XmlObject& /*runElement*/) {}
+
+void TestComponent::describeDevices(XmlObject& parent, const DeviceSet& deviceSet) {
+    // Each description notifies the host, which may replace the set meanwhile.
+    DeviceUse use(*this);
+    const std::vector<Device*> described(deviceSet.begin(), deviceSet.end());
+    for (Device* device : described) {
+        parent.addChild(XmlObject(device->catalogXml(false)));
+    }
+}
+
+std::string TestComponent::sendEvent(const std::string& eventText) {
+    const EventCallback callback = eventCallback;
+    if (callback == nullptr) {
+        throw MdaError(ErrorCaption::callbackNotRegistered, "");
+    }
+    char* answer = callback(eventText.c_str());
+    if (answer == nullptr) {
+        return "";
+    }
+    std::string copy(answer);
+    // The host allocates its reply from the shared C heap.
+    std::free(answer);
+    return copy;
+}
+
+void TestComponent::sendDiagEvent(const std::string& caption, const std::string& description) {
+    XmlObject event;
+    event.name = "diagEvent";
+    event.setAttribute(TagNames::component, componentName);
+    event.setAttribute(TagNames::caption, caption);
+    event.setAttribute(TagNames::description, description);
+    sendEvent(event.toText());
+}
+
+Device* TestComponent::findDevice(const std::string& name) const {
+    SearchDevice key(name);
+    auto found = devices.find(&key);
+    return found == devices.end() ? nullptr : *found;
+}
+
+void TestComponent::deleteDevices() {
+    const bool inUse = devicesInUse.load() > 0;
+    if (inUse) {
+        retiredDevices.reserve(retiredDevices.size() + devices.size());
+    }
+    DeviceSet doomed;
+    doomed.swap(devices);
+    if (inUse) {
+        retiredDevices.insert(retiredDevices.end(), doomed.begin(), doomed.end());
+        return;
+    }
+    for (Device* device : doomed) {
+        delete device;
+    }
+}
+
+void TestComponent::beginDeviceUse() {
+    ++devicesInUse;
+}
+
+void TestComponent::endDeviceUse() {
+    if (--devicesInUse == 0) {
+        destroyRetiredDevices();
+    }
+}
+
+void TestComponent::destroyRetiredDevices() {
+    std::vector<Device*> doomed;
+    doomed.swap(retiredDevices);
+    for (Device* device : doomed) {
+        delete device;
+    }
+}
