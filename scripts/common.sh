@@ -82,10 +82,13 @@ run_tests() {
     mkdir -p "$LOG_DIR"
     if ctest --test-dir "$dir" --output-on-failure -j "$JOBS" "$@" >"$log" 2>&1; then
         grep -E "tests passed|Total Test time" "$log" || true
+        # Tests that skipped themselves, with the reason ctest gives.
+        sed -n '/The following tests did not run:/,/^$/p' "$log"
         return 0
     fi
-    # Everything except the lines of passed tests: the failures in full and the summary.
-    grep -v -E '^ *[0-9]+/[0-9]+ Test +#[0-9]+: .* +Passed +' "$log" >&2 || true
+    # Everything except the start lines and those of passed tests: the failures in full and
+    # the summary.
+    grep -v -E '^ +Start +[0-9]+: |^ *[0-9]+/[0-9]+ Test +#[0-9]+: .* +Passed +' "$log" >&2 || true
     echo "(full log: $log)" >&2
     return 1
 }
