@@ -65,7 +65,8 @@ void hintRetriesOutOfRange(const std::string& retries) {
 
 void hintLibraryNotLoaded() {
     std::cerr << "mousediag: name the library with --lib PATH (by default mousediag loads "
-                 "libdurizer.so from its own directory)\n";
+                 "libdurizer.so from its own directory, or else the installed "
+              << DURIZER_SONAME << ")\n";
 }
 
 void warnWithoutDictionaries(const std::string& language) {

@@ -41,7 +41,8 @@ Commands:
                            shows them, without loading the library (a command of its own)
 
 Options:
-  --lib PATH               the library (default: libdurizer.so beside this program)
+  --lib PATH               the library (default: libdurizer.so beside this program, or
+                           else the installed libdurizer.so.9 that the loader finds)
   --lang CODE              start the translator in language CODE (dictionaries
                            DOMAIN.CODE.xml and error maps DOMAIN.err.xml of the current
                            directory)
