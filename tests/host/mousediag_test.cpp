@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "run_host.h"
+#include "support/stream_bytes.h"
 
 namespace {
 
@@ -154,8 +155,7 @@ TEST(Mousediag, LanguageLoadsTheDictionariesOfTheCurrentDirectory) {
 TEST(Mousediag, DebugTurnsTheLibraryLogOn) {
     TempDir dir;
     // A state file of the component that ends early: the library sets it aside and says so.
-    const std::string damaged =
-        std::string("\x03\0\0\0\0\x12\0\0\0", 9) + "MouseTestComponent" + std::string(4, '\0');
+    const std::string damaged = Bytes().u8(3).u32(0).text("MouseTestComponent").u32(0).data;
     writeFile(dir.file("state.bin"), damaged);
     const HostRun quiet = runHost({"--state", "state.bin", "version"}, dir.path(), kOnline);
     EXPECT_EQ(quiet.err.find("state.bin"), std::string::npos) << quiet.err;

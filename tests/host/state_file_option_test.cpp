@@ -10,14 +10,15 @@
 #include <gtest/gtest.h>
 
 #include "run_host.h"
+#include "support/stream_bytes.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using Environment = std::vector<std::pair<std::string, std::string>>;
 
-const std::string kHeader =
-    std::string("\x03\0\0\0\0\x12\0\0\0", 9) + "MouseTestComponent" + std::string(4, '\0');
+// The component as the first object pointer: tag 3, index 0, its class, version 0.
+const std::string kHeader = Bytes().u8(3).u32(0).text("MouseTestComponent").u32(0).data;
 
 Environment offlineOnPs2Mouse() {
     return {{"KESTRIX_CD", "1"},
