@@ -33,9 +33,10 @@ Commands:
                            CD), dvmIsFactory (a factory line: diagconfig.xml has
                            "factory"), dvmIsBrisane (diagconfig.xml has "brisane"),
                            dvmIsOnline (an ordinary installed system: neither vorpel nor
-                           the boot CD), dvmIsSurveyOnly (only list the devices, do not
-                           test), dvmUseHealthDriver (the health driver may be used),
-                           dvmIsWinPE (a Windows preinstallation system)
+                           the boot CD), dvmIsSurveyOnly (diagconfig.xml asks for a
+                           survey only in this environment), dvmUseHealthDriver (the
+                           health driver may be used), dvmIsWinPE (a Windows
+                           preinstallation system)
   send XML                 send a raw command text
   state FILE               show the devices and tests that a state file holds, as id
                            shows them, without loading the library (a command of its own)
@@ -57,7 +58,7 @@ Options:
   --environment NAME       where the session pretends to run: online (the default: an
                            ordinary installed system, the environment variables as they
                            are), diagscd (the diagnostics boot CD; defines KESTRIX_CD) or
-                           vorpel (the vorpel service environment; defines VORPEL), set
+                           vorpel (the special vorpel environment; defines VORPEL), set
                            before Initialize. The component offers its Mouse Pointer Test
                            on discovered devices only off-line, so on an ordinary desktop
                            "run" needs --environment diagscd (or vorpel); online it
