@@ -235,6 +235,20 @@ void Device::addPropertyEntry(Interface* entry) {
     }
 }
 
+void Device::addInterfaceElements(XmlObject& deviceElement) const {
+    for (const Interface& connection : interfaces) {
+        XmlObject child;
+        child.name = TagNames::interface;
+        child.setAttribute(TagNames::name, connection.name);
+        child.setAttribute(TagNames::caption, connection.caption);
+        child.setAttribute(TagNames::description, connection.description);
+        if (const char* role = roleText(connection.role)) {
+            child.setAttribute(TagNames::role, role);
+        }
+        deviceElement.addChild(std::move(child));
+    }
+}
+
 std::string Device::catalogXml(bool catalogOnly) {
     XmlObject element;
     element.name = TagNames::device;
@@ -250,17 +264,7 @@ std::string Device::catalogXml(bool catalogOnly) {
         for (const Interface* entry : propertyEntries) {
             element.addProperty(entry->name, entry->caption, entry->description, 0);
         }
-        for (const Interface& connection : interfaces) {
-            XmlObject child;
-            child.name = TagNames::interface;
-            child.setAttribute(TagNames::name, connection.name);
-            child.setAttribute(TagNames::caption, connection.caption);
-            child.setAttribute(TagNames::description, connection.description);
-            if (const char* role = roleText(connection.role)) {
-                child.setAttribute(TagNames::role, role);
-            }
-            element.addChild(std::move(child));
-        }
+        addInterfaceElements(element);
         std::string text = caption.empty() ? name : caption;
         if (!description.empty() && text.find(description) == std::string::npos) {
             text += " - " + description;
