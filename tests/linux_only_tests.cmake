@@ -40,6 +40,9 @@ set(DURIZER_LINUX_ONLY_CASES
     "durizer_pointer_tests:^Trees/UsbFixtureTree\\."
     "durizer_host_tests:^Mousediag\\.(QuestionsAreShownAndAnswered|RunOnlineHintsAtTheEnvironmentSwitch)$"
     "durizer_host_tests:^ErrorMapFallback\\.FailedRunTakesTheCodeOfTheClassAndTestOrTheirFallbacks$"
+    "durizer_host_tests:^(StateCommand\\.ShowsTheDevicesAndTestsAsIdDoes|ListCommand\\.PrintsAnAlignedBlockPerDevice|ExitStatus\\.FollowsEveryReply|Hints\\.SayWhatToDoAboutTheFailure|RunProgress\\.ShowsEachTryAsItStarts)$"
+    # Expects the Linux library's name and the loader's message for it.
+    "durizer_host_tests:^(VersionOption\\.NamesTheProgramAndTheLoadedLibrary|Hints\\.LibraryThatCannotBeLoadedGivesTheReasonAndTheOption)$"
     "durizer_reentry_tests:^MouseReentry\\.IdFromACallbackOfAMouseCommand$"
     # Reads the ELF dynamic symbol table with nm; windows_dll_surface checks the DLL's exports.
     "durizer_exports_tests:^Exports\\.DynamicSymbolTableHoldsExactlyTheCInterface$"
