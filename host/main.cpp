@@ -4,11 +4,60 @@
 #include <string>
 #include <vector>
 
+#include "host/hints.h"
 #include "host/library.h"
 #include "host/options.h"
 #include "host/session.h"
+#include "host/state_file_guard.h"
+#include "host/state_view.h"
 #include "host/system.h"
 #include "host/xml_tool.h"
+#include "runtime/version.h"
+#include "xml/xml_object.h"
+
+namespace {
+
+int usageError(const std::string& error) {
+    std::cerr << "mousediag: " << error << "\nTry mousediag --help.\n";
+    return 2;
+}
+
+bool loadLibrary(DurizerLibrary& library, const HostOptions& options) {
+    const std::string path =
+        options.libraryPath.empty() ? defaultLibraryPath() : options.libraryPath;
+    std::string error;
+    if (!library.load(path, error)) {
+        std::cerr << "mousediag: cannot use " << path << ": " << error << "\n";
+        hintLibraryNotLoaded();
+        return false;
+    }
+    return true;
+}
+
+// The program's version, then the loaded library's, as its getDiagVersion reply gives it.
+int printVersions(const HostOptions& options) {
+    std::cout << "mousediag " << kDiagVersion << "\n" << std::flush;
+    DurizerLibrary library;
+    if (!loadLibrary(library, options)) {
+        return 1;
+    }
+    library.initialize("<configuration/>");
+    const char* reply = library.executeCommand("<getDiagVersion/>");
+    std::string version;
+    try {
+        version = XmlObject(std::string(reply != nullptr ? reply : "")).value;
+    } catch (const std::exception&) {
+    }
+    library.freeLastCommandResult();
+    library.uninitialize(nullptr);
+    const std::string path =
+        options.libraryPath.empty() ? defaultLibraryPath() : options.libraryPath;
+    std::cout << kComponentLibraryName << " " << (version.empty() ? "(no version reply)" : version)
+              << " (" << path << ")\n";
+    return version.empty() ? 1 : 0;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     useBinaryStandardStreams();
@@ -16,22 +65,28 @@ int main(int argc, char** argv) {
     HostOptions options;
     std::string error;
     if (!parseHostOptions(args, options, error)) {
-        std::cerr << "mousediag: " << error << "\nTry mousediag --help.\n";
-        return 2;
+        return usageError(error);
     }
     if (options.help) {
         std::cout << kHostUsage;
         return 0;
     }
+    if (options.version) {
+        return printVersions(options);
+    }
     if (options.xmlTool) {
         return runXmlTool(options.xmlArguments);
     }
+    if (options.stateView) {
+        return showStateFile(options.stateViewFile, options.format);
+    }
+    StateFileBefore stateBefore;
+    if (!options.stateFile.empty() && !checkStateFile(options.stateFile, stateBefore, error)) {
+        return usageError(error);
+    }
     DurizerLibrary library;
-    const std::string path =
-        options.libraryPath.empty() ? defaultLibraryPath() : options.libraryPath;
-    if (!library.load(path, error)) {
-        std::cerr << "mousediag: cannot use " << path << ": " << error << "\n";
+    if (!loadLibrary(library, options)) {
         return 1;
     }
-    return runSession(library, options);
+    return runSession(library, options, stateBefore);
 }

@@ -4,44 +4,69 @@
 
 const char* const kHostUsage =
     R"(Usage: mousediag [OPTIONS] COMMAND [COMMAND...]
+       mousediag [--format xml|json] state FILE
        mousediag xml FILE [--index] [--record N] [--scrambled]
                           [--query PATH [--filter F]] [--value PATH DEFAULT]
+       mousediag --version | --help
 
-Loads libdurizer.so the way a diagnostics host does and drives one session with it:
-InitializeTCTranslator (with --lang), Initialize, SetCallback, the commands in the order
-given, Uninitialize. Each reply goes to standard output as its XML text; events go to
-standard error as short lines while they arrive.
+Loads libdurizer.so, the mouse test component, the way a diagnostics host does and drives
+one session with it: InitializeTCTranslator (with --lang), Initialize, SetCallback, the
+commands in the order given, Uninitialize. Each reply goes to standard output as its XML
+text (or as JSON with --format json); events, questions and progress go to standard error
+as short lines while they arrive.
 
 Commands:
   catalog                  the template device and the tests that apply to any mouse
   id                       the machine's pointing devices (mouse0, mouse1, ...)
+  list                     the same devices as a short table: name, caption, description
+                           and properties, one block per device
   run DEVICE [--test NAME] [--retries N] [--check-usb]
                            run a test (default "pointerTest"); sends id first when DEVICE
-                           has not been listed yet; --check-usb asks to unplug USB mice first
+                           has not been listed yet; --retries N (0 to 5, default 1) is the
+                           number of tries after a failed one; --check-usb asks to unplug
+                           USB mice first
   cancel DEVICE TEST       ask a running test to stop
-  diagnose DEVICE          run the device's diagnoses
+  diagnose DEVICE          run the device's diagnoses; sends id first like run
   version                  the component's diagnostics version
-  env                      the eight run-environment answers (dvmIsVorpel ... dvmIsWinPE)
+  env                      the eight run-environment answers (1 yes, 0 no): dvmIsVorpel
+                           (the vorpel environment), dvmIsDiagsCD (the diagnostics boot
+                           CD), dvmIsFactory (a factory line: diagconfig.xml has
+                           "factory"), dvmIsBrisane (diagconfig.xml has "brisane"),
+                           dvmIsOnline (an ordinary installed system: neither vorpel nor
+                           the boot CD), dvmIsSurveyOnly (diagconfig.xml asks for a
+                           survey only in this environment), dvmUseHealthDriver (the
+                           health driver may be used), dvmIsWinPE (a Windows
+                           preinstallation system)
   send XML                 send a raw command text
+  state FILE               show the devices and tests that a state file holds, as id
+                           shows them, without loading the library (a command of its own)
 
 Options:
-  --lib PATH               the library (default: libdurizer.so beside this program)
+  --lib PATH               the library (default: libdurizer.so beside this program, or
+                           else the installed libdurizer.so.9 that the loader finds)
   --lang CODE              start the translator in language CODE (dictionaries
                            DOMAIN.CODE.xml and error maps DOMAIN.err.xml of the current
                            directory)
   --component NAME         the component name of the session (default "durizer.so")
-  --state FILE             keep the devices in FILE from one session to the next
+  --state FILE             keep the devices in FILE from one session to the next; a new or
+                           empty FILE is created, an existing file must be a state file
   --debug                  turn the library's debug output on (standard error)
   --answer N               answer every question of a test (the numbered options shown
                            on standard error) with option N; without it, questions are
                            asked on the terminal, or answered with 0 when standard input
                            is not a terminal
-  --environment NAME       online (default: the environment variables as they are),
-                           diagscd (defines KESTRIX_CD) or vorpel (defines VORPEL) for the
-                           session, before Initialize. The component offers its Mouse Pointer
-                           Test on discovered devices only off-line, so on an ordinary
-                           desktop "run" needs --environment diagscd (or vorpel); online it
+  --environment NAME       where the session pretends to run: online (the default: an
+                           ordinary installed system, the environment variables as they
+                           are), diagscd (the diagnostics boot CD; defines KESTRIX_CD) or
+                           vorpel (the special vorpel environment; defines VORPEL), set
+                           before Initialize. The component offers its Mouse Pointer Test
+                           on discovered devices only off-line, so on an ordinary desktop
+                           "run" needs --environment diagscd (or vorpel); online it
                            answers "Test not found".
+  --format xml|json        how replies are written: xml (the default) is the library's
+                           text; json maps each element to an object with "element",
+                           "attributes", "text" and "children", one reply a line
+  --version                the versions of mousediag and of the library
   --help                   this text
 
 xml FILE loads an XML file as the component does (dictionaries, error maps, diagconfig.xml)
@@ -49,9 +74,15 @@ and writes it back as text: --index lists the records of a record file, --record
 record N, --scrambled reads a scrambled file, --query prints each element that PATH selects
 (with an optional filter), --value prints the text at PATH or DEFAULT.
 
-Exit status: 0 when no reply was an error element and every run passed; 1 otherwise (for xml:
-a parse error, whose message goes to standard error); 2 for a usage error (for xml also: the
-file could not be loaded, is empty or starts with a zero byte).
+Discovery reads sysfs under DURIZER_SYSFS_ROOT (default /sys). The pointer test window needs
+an X display (DISPLAY).
+
+Exit status: 0 when no reply was an error and every run and diagnosis passed; 1 otherwise
+(a reply that is or holds an error, a failed, canceled, blocked or unfinished run or
+diagnosis, a library that cannot be loaded, a state that could not be saved; for state: a
+damaged file; for xml: a parse error, whose message goes to standard error); 2 for a usage
+error (also: --state naming a file that is not a state file; for state and xml: the file
+could not be loaded, is empty or starts with a zero byte).
 )";
 
 namespace {
@@ -72,9 +103,15 @@ bool isNumber(const std::string& text) {
     return text.size() < 10;
 }
 
+// Digits only: a count, never negative.
+bool isCount(const std::string& text) {
+    return !text.empty() && text.size() < 10 &&
+           text.find_first_not_of("0123456789") == std::string::npos;
+}
+
 // Positional argument count of each session command.
 int positionalCount(const std::string& verb) {
-    if (verb == "catalog" || verb == "id" || verb == "version" || verb == "env") {
+    if (verb == "catalog" || verb == "id" || verb == "list" || verb == "version" || verb == "env") {
         return 0;
     }
     if (verb == "run" || verb == "diagnose" || verb == "send") {
@@ -120,6 +157,25 @@ bool parseHostOptions(const std::vector<std::string>& args, HostOptions& options
             if (!takeValue(arg, options.stateFile)) {
                 return false;
             }
+        } else if (arg == "--version") {
+            options.version = true;
+        } else if (arg == "--format") {
+            std::string value;
+            if (!takeValue(arg, value)) {
+                return false;
+            }
+            if (value != "xml" && value != "json") {
+                error = "--format is xml or json, not \"" + value + "\"";
+                return false;
+            }
+            options.format = value == "json" ? ReplyFormat::json : ReplyFormat::xml;
+        } else if (arg == "state") {
+            if (!options.commands.empty() || i + 1 >= args.size()) {
+                error = "state takes one FILE and is a command of its own";
+                return false;
+            }
+            options.stateView = true;
+            options.stateViewFile = args[++i];
         } else if (arg == "--debug") {
             options.debug = true;
         } else if (arg == "--answer") {
@@ -183,6 +239,11 @@ bool parseHostOptions(const std::vector<std::string>& args, HostOptions& options
                     if (!takeValue(next, command.retries)) {
                         return false;
                     }
+                    if (!isCount(command.retries)) {
+                        error =
+                            "--retries needs a number from 0 to 5, not \"" + command.retries + "\"";
+                        return false;
+                    }
                 } else if (next == "--check-usb") {
                     ++i;
                     command.checkUsb = true;
@@ -193,7 +254,11 @@ bool parseHostOptions(const std::vector<std::string>& args, HostOptions& options
             options.commands.push_back(command);
         }
     }
-    if (!options.help && options.commands.empty()) {
+    if (options.stateView && !options.commands.empty()) {
+        error = "state takes one FILE and is a command of its own";
+        return false;
+    }
+    if (!options.help && !options.version && !options.stateView && options.commands.empty()) {
         error = "no command given";
         return false;
     }

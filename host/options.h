@@ -5,12 +5,15 @@
 
 // One command of a session, in the order given on the command line.
 struct HostCommand {
-    std::string verb;                    // catalog, id, run, cancel, diagnose, version, env, send
+    std::string verb;  // catalog, id, list, run, cancel, diagnose, version, env, send
     std::vector<std::string> arguments;  // positional: device, test, XML text
     std::string test = "pointerTest";    // run --test
-    std::string retries;                 // run --retries; empty when not given
+    std::string retries;                 // run --retries (digits); empty when not given
     bool checkUsb = false;               // run --check-usb
 };
+
+// How replies are written: as the library's XML text, or as JSON.
+enum class ReplyFormat { xml, json };
 
 struct HostOptions {
     std::string libraryPath;  // empty: beside the program
@@ -22,11 +25,16 @@ struct HostOptions {
     int answer = 0;
     bool answerGiven = false;
     std::string environment = "online";
+    ReplyFormat format = ReplyFormat::xml;
     bool help = false;
+    bool version = false;
     std::vector<HostCommand> commands;
     // `xml FILE [...]`: the XML file tool instead of a session.
     bool xmlTool = false;
     std::vector<std::string> xmlArguments;
+    // `state FILE`: shows a state file instead of running a session.
+    bool stateView = false;
+    std::string stateViewFile;
 };
 
 // Reads the command line; false with `error` set for a usage error.

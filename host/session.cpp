@@ -6,9 +6,16 @@
 #include <exception>
 #include <iostream>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
+#include "host/hints.h"
+#include "host/reply_format.h"
+#include "host/reply_status.h"
+#include "host/run_progress.h"
+#include "host/state_file_guard.h"
 #include "host/system.h"
 #include "xml/xml_object.h"
 
@@ -18,6 +25,7 @@ namespace {
 struct SessionState {
     DurizerLibrary* library = nullptr;
     const HostOptions* options = nullptr;
+    RunProgress* progress = nullptr;  // while a run started by `run` is under way
 };
 SessionState session;
 
@@ -25,15 +33,13 @@ std::string attribute(const XmlObject& element, const char* name) {
     return element.getAttribute(name, "");
 }
 
-void printPromptLines(const XmlObject& prompt) {
-    // The question's text, without the blanks that separate it from the options.
-    const std::string question =
-        prompt.value.substr(0, prompt.value.find_last_not_of(" \t\r\n") + 1);
-    std::cerr << "[prompt] " << question << "\n";
+void printPromptLines(const XmlObject& prompt, const std::string& question) {
+    std::string lines = "[prompt] " + question + "\n";
     int number = 0;
     for (const XmlObject* option : prompt.childrenNamed("option")) {
-        std::cerr << "  " << number++ << ") " << attribute(*option, "caption") << "\n";
+        lines += "  " + std::to_string(number++) + ") " + attribute(*option, "caption") + "\n";
     }
+    std::cerr << lines;
 }
 
 int askOnTerminal(int optionCount, int fallback) {
@@ -62,40 +68,59 @@ char* answerReply(int choice) {
     return reply;
 }
 
+void printUpdate(const XmlObject& event) {
+    std::string line = "[update] ";
+    const std::string device = attribute(event, "device");
+    const std::string test = attribute(event, "test");
+    if (!device.empty() || !test.empty()) {
+        line += device + (test.empty() ? "" : "/" + test) + " ";
+    }
+    line += attribute(event, "percentComplete") + "%";
+    const std::string state = attribute(event, "currentState");
+    if (!state.empty()) {
+        line += " " + state;
+    }
+    const std::string caption = attribute(event, "OperationCaption");
+    if (!caption.empty()) {
+        line += " " + caption;
+    }
+    std::cerr << line + "\n";
+    if (session.progress != nullptr && state == "running") {
+        session.progress->runStarted();
+    }
+}
+
+char* answerPrompt(const XmlObject& event) {
+    // The question's text, without the blanks that separate it from the options.
+    const std::string question = event.value.substr(0, event.value.find_last_not_of(" \t\r\n") + 1);
+    if (session.progress != nullptr) {
+        session.progress->questionAsked(question);
+    }
+    printPromptLines(event, question);
+    const int optionCount = static_cast<int>(event.childrenNamed("option").size());
+    int choice = session.options->answer;
+    if (standardInputIsTerminal() && !session.options->answerGiven) {
+        choice = askOnTerminal(optionCount, choice);
+    } else {
+        std::cerr << "answer: " << choice << "\n";
+    }
+    if (session.progress != nullptr) {
+        session.progress->questionAnswered();
+    }
+    return answerReply(choice);
+}
+
 char* onEvent(const char* eventText) {
     try {
         const XmlObject event{std::string(eventText != nullptr ? eventText : "")};
         if (compareNoCase(event.name, "diagEvent") == 0) {
             const std::string description = attribute(event, "description");
-            std::cerr << "[event] " << attribute(event, "caption")
-                      << (description.empty() ? "" : ": " + description) << "\n";
+            std::cerr << "[event] " + attribute(event, "caption") +
+                             (description.empty() ? "" : ": " + description) + "\n";
         } else if (compareNoCase(event.name, "diagUpdate") == 0) {
-            std::string line = "[update] ";
-            const std::string device = attribute(event, "device");
-            const std::string test = attribute(event, "test");
-            if (!device.empty() || !test.empty()) {
-                line += device + (test.empty() ? "" : "/" + test) + " ";
-            }
-            line += attribute(event, "percentComplete") + "%";
-            const std::string state = attribute(event, "currentState");
-            if (!state.empty()) {
-                line += " " + state;
-            }
-            const std::string caption = attribute(event, "OperationCaption");
-            if (!caption.empty()) {
-                line += " " + caption;
-            }
-            std::cerr << line << "\n";
+            printUpdate(event);
         } else if (compareNoCase(event.name, "diagPrompt") == 0) {
-            printPromptLines(event);
-            const int optionCount = static_cast<int>(event.childrenNamed("option").size());
-            int choice = session.options->answer;
-            if (standardInputIsTerminal() && !session.options->answerGiven) {
-                choice = askOnTerminal(optionCount, choice);
-            } else {
-                std::cerr << "answer: " << choice << "\n";
-            }
-            return answerReply(choice);
+            return answerPrompt(event);
         } else {
             std::cerr << "[" << event.name << "] " << event.toText();
         }
@@ -109,10 +134,10 @@ void* noDataRepository() {
     return nullptr;
 }
 
-std::string configurationText(const HostOptions& options) {
+std::string configurationText(const HostOptions& options, bool withStateFile) {
     XmlObject config;
     config.name = "configuration";
-    if (!options.stateFile.empty()) {
+    if (withStateFile && !options.stateFile.empty()) {
         config.setAttribute("persistentFilename", options.stateFile);
     }
     if (options.debug) {
@@ -131,8 +156,8 @@ XmlObject commandElement(const char* tag, const HostOptions& options) {
 
 class Session {
   public:
-    Session(DurizerLibrary& library, const HostOptions& options)
-        : library(library), options(options) {}
+    Session(DurizerLibrary& library, const HostOptions& options, const StateFileBefore& before)
+        : library(library), options(options), stateBefore(before) {}
 
     int run() {
         if (options.environment == "diagscd") {
@@ -141,10 +166,12 @@ class Session {
             setEnvironmentVariable("VORPEL", "1");
         }
         if (options.languageGiven) {
+            warnWithoutDictionaries(options.language);
             library.initializeTranslator(options.language.c_str());
         }
-        const std::string config = configurationText(options);
-        library.initialize(config.c_str());
+        // An empty state file holds nothing to restore: the session starts fresh and saves.
+        const std::string startConfig = configurationText(options, !stateBefore.empty);
+        library.initialize(startConfig.c_str());
         if (!library.isInitialized()) {
             std::cerr << "mousediag: the component did not initialise\n";
             failed = true;
@@ -156,44 +183,72 @@ class Session {
         for (const HostCommand& command : options.commands) {
             perform(command);
         }
-        library.uninitialize(config.c_str());
+        const std::string stopConfig = configurationText(options, true);
+        library.uninitialize(stopConfig.c_str());
+        if (!options.stateFile.empty() && !stateFileSaved(options.stateFile, stateBefore)) {
+            reportStateNotSaved(options.stateFile);
+            failed = true;
+        }
         return failed ? 1 : 0;
     }
 
   private:
     DurizerLibrary& library;
     const HostOptions& options;
+    const StateFileBefore& stateBefore;
     bool failed = false;
-    // The devices of the last id reply, with the names of the tests each offers.
+    bool idSent = false;
+    // The devices of the last id reply, in its order, with the names of the tests each offers.
+    std::vector<std::string> listedNames;
     std::map<std::string, std::set<std::string>> knownDevices;
 
+    void print(const std::string& reply, const XmlObject& parsed, bool readable) {
+        if (options.format == ReplyFormat::json && readable) {
+            std::cout << jsonOf(parsed) << "\n" << std::flush;
+        } else if (!reply.empty()) {
+            std::cout << reply << (reply.back() == '\n' ? "" : "\n") << std::flush;
+        }
+    }
+
+    void rememberDevices(const XmlObject& idResult) {
+        idSent = true;
+        listedNames.clear();
+        knownDevices.clear();
+        for (const XmlObject* device : idResult.childrenNamed("device")) {
+            const std::string name = attribute(*device, "name");
+            listedNames.push_back(name);
+            std::set<std::string>& tests = knownDevices[name];
+            for (const XmlObject* test : device->childrenNamed("test")) {
+                tests.insert(attribute(*test, "name"));
+            }
+        }
+    }
+
     // Sends one command text; prints the reply when asked to and returns it parsed.
-    XmlObject execute(const std::string& commandText, bool print) {
+    XmlObject execute(const std::string& commandText, bool show) {
         char* buffer = library.executeCommand(commandText.c_str());
         std::string reply = buffer != nullptr ? buffer : "";
         library.freeLastCommandResult();
-        if (print && !reply.empty()) {
-            std::cout << reply << (reply.back() == '\n' ? "" : "\n") << std::flush;
-        }
         XmlObject parsed;
+        bool readable = true;
         try {
             parsed = XmlObject(reply);
         } catch (const std::exception& e) {
-            std::cerr << "mousediag: unreadable reply: " << e.what();
+            readable = false;
+        }
+        if (show) {
+            print(reply, parsed, readable);
+        }
+        if (!readable) {
+            std::cerr << "mousediag: unreadable reply\n";
             failed = true;
             return parsed;
         }
-        if (compareNoCase(parsed.name, "error") == 0) {
+        if (replyReportsFailure(parsed)) {
             failed = true;
         }
         if (compareNoCase(parsed.name, "idResult") == 0) {
-            knownDevices.clear();
-            for (const XmlObject* device : parsed.childrenNamed("device")) {
-                std::set<std::string>& tests = knownDevices[attribute(*device, "name")];
-                for (const XmlObject* test : device->childrenNamed("test")) {
-                    tests.insert(attribute(*test, "name"));
-                }
-            }
+            rememberDevices(parsed);
         }
         return parsed;
     }
@@ -201,36 +256,81 @@ class Session {
     void perform(const HostCommand& command) {
         const std::string& verb = command.verb;
         if (verb == "env") {
-            for (const DurizerLibrary::EnvironmentQuery& entry : library.environment) {
-                std::cout << entry.name << " " << entry.query() << "\n";
-            }
-            std::cout << std::flush;
+            printEnvironment();
         } else if (verb == "send") {
             execute(command.arguments[0], true);
         } else if (verb == "catalog" || verb == "id") {
             execute(commandElement(verb.c_str(), options).toText(), true);
+        } else if (verb == "list") {
+            listDevices();
         } else if (verb == "version") {
             execute(commandElement("getDiagVersion", options).toText(), true);
         } else if (verb == "cancel") {
             XmlObject element = commandElement("cancelTest", options);
             element.setAttribute("device", command.arguments[0]);
             element.setAttribute("test", command.arguments[1]);
-            execute(element.toText(), true);
+            hintAfterDeviceCommand(command.arguments[0], execute(element.toText(), true));
         } else if (verb == "diagnose") {
+            identifyFirst(command.arguments[0]);
             XmlObject element = commandElement("runDiagnosis", options);
             element.setAttribute("device", command.arguments[0]);
-            execute(element.toText(), true);
+            hintAfterDeviceCommand(command.arguments[0], execute(element.toText(), true));
         } else if (verb == "run") {
             runTest(command);
         }
     }
 
-    void runTest(const HostCommand& command) {
-        const std::string& device = command.arguments[0];
+    void printEnvironment() {
+        std::string out = options.format == ReplyFormat::json ? "{" : "";
+        bool first = true;
+        for (const DurizerLibrary::EnvironmentQuery& entry : library.environment) {
+            const std::string answer = std::to_string(entry.query());
+            if (options.format == ReplyFormat::json) {
+                out += (first ? "" : ",") + jsonString(entry.name) + ":" + answer;
+            } else {
+                out += std::string(entry.name) + " " + answer + "\n";
+            }
+            first = false;
+        }
+        std::cout << out << (options.format == ReplyFormat::json ? "}\n" : "") << std::flush;
+    }
+
+    void listDevices() {
+        const XmlObject reply = execute(commandElement("id", options).toText(), false);
+        if (compareNoCase(reply.name, "idResult") != 0) {
+            print(reply.toText(), reply, true);
+        } else if (reply.childrenNamed("device").empty()) {
+            std::cout << "No pointing devices found in " << discoveryDirectory() << ".\n";
+        } else {
+            std::cout << deviceTable(reply);
+        }
+        std::cout << std::flush;
+    }
+
+    void identifyFirst(const std::string& device) {
         if (knownDevices.count(device) == 0) {
             std::cerr << "mousediag: sending id first to find " << device << "\n";
             execute(commandElement("id", options).toText(), false);
         }
+    }
+
+    // After a failed reply to a command on `device`: a hint when the device is unknown.
+    void hintAfterDeviceCommand(const std::string& device, const XmlObject& reply) {
+        if (!replyReportsFailure(reply) || knownDevices.count(device) != 0) {
+            return;
+        }
+        const XmlObject* error = firstError(reply);
+        const bool namesDevice =
+            error != nullptr &&
+            error->value.substr(0, error->value.find_last_not_of(" \t\r\n") + 1) == device;
+        if (idSent || namesDevice) {
+            hintUnknownDevice(device, listedNames, idSent);
+        }
+    }
+
+    void runTest(const HostCommand& command) {
+        const std::string& device = command.arguments[0];
+        identifyFirst(device);
         XmlObject element = commandElement("runTest", options);
         element.setAttribute("device", device);
         element.setAttribute("test", command.test);
@@ -240,15 +340,40 @@ class Session {
         if (command.checkUsb) {
             element.setAttribute("checkUSBMouse", "1");
         }
-        const XmlObject result = execute(element.toText(), true);
+        XmlObject result;
+        const int tries = triesOf(command.retries);
+        {
+            std::unique_ptr<RunProgress> progress;
+            if (tries > 0 && knownDevices.count(device) != 0) {
+                progress = std::make_unique<RunProgress>(command.test, tries);
+            }
+            session.progress = progress.get();
+            result = execute(element.toText(), true);
+            session.progress = nullptr;
+        }
         if (result.getAttribute("currentState", "") != "passed") {
             failed = true;
         }
-        // A failure on a listed device that offers no test at all: online, discovered devices
-        // carry no test, and the library answers "Test not found".
+        hintAfterRun(command, result);
+    }
+
+    void hintAfterRun(const HostCommand& command, const XmlObject& result) {
+        const std::string& device = command.arguments[0];
+        const XmlObject* error = firstError(result);
+        if (error == nullptr) {
+            return;
+        }
         const auto listed = knownDevices.find(device);
-        if (result.queryFirst("error", "") != nullptr && listed != knownDevices.end() &&
-            listed->second.empty() && library.environmentAnswer("dvmIsOnline") == 1) {
+        const std::string caption = attribute(*error, "caption");
+        if (listed == knownDevices.end()) {
+            hintUnknownDevice(device, listedNames, idSent);
+        } else if (triesOf(command.retries) == 0) {
+            hintRetriesOutOfRange(command.retries);
+        } else if (caption == "Unable to open the pointer test window") {
+            hintWindowNotOpened();
+        } else if (listed->second.empty() && library.environmentAnswer("dvmIsOnline") == 1) {
+            // Online, discovered devices carry no test, and the library answers "Test not
+            // found".
             std::cerr << "mousediag: the test is only offered off-line; try "
                          "--environment diagscd\n";
         }
@@ -257,9 +382,10 @@ class Session {
 
 }  // namespace
 
-int runSession(DurizerLibrary& library, const HostOptions& options) {
+int runSession(DurizerLibrary& library, const HostOptions& options,
+               const StateFileBefore& stateBefore) {
     session.library = &library;
     session.options = &options;
-    Session driver(library, options);
+    Session driver(library, options, stateBefore);
     return driver.run();
 }

@@ -123,14 +123,7 @@ void Device::applyNamingRule() {
         name.erase(last + 1);
     }
     if (theComponent != nullptr && !theComponent->buildingCatalog) {
-        const std::string stem = name;
-        for (unsigned number = 0;; ++number) {
-            std::string candidate = stem + std::to_string(number);
-            if (theComponent->findDevice(candidate) == nullptr) {
-                name = std::move(candidate);
-                break;
-            }
-        }
+        name = theComponent->devices.firstFreeName(name);
     }
     if (name != given) {
         debugLog("Device name changed from %s to %s\n", given.c_str(), name.c_str());
@@ -242,6 +235,20 @@ void Device::addPropertyEntry(Interface* entry) {
     }
 }
 
+void Device::addInterfaceElements(XmlObject& deviceElement) const {
+    for (const Interface& connection : interfaces) {
+        XmlObject child;
+        child.name = TagNames::interface;
+        child.setAttribute(TagNames::name, connection.name);
+        child.setAttribute(TagNames::caption, connection.caption);
+        child.setAttribute(TagNames::description, connection.description);
+        if (const char* role = roleText(connection.role)) {
+            child.setAttribute(TagNames::role, role);
+        }
+        deviceElement.addChild(std::move(child));
+    }
+}
+
 std::string Device::catalogXml(bool catalogOnly) {
     XmlObject element;
     element.name = TagNames::device;
@@ -257,17 +264,7 @@ std::string Device::catalogXml(bool catalogOnly) {
         for (const Interface* entry : propertyEntries) {
             element.addProperty(entry->name, entry->caption, entry->description, 0);
         }
-        for (const Interface& connection : interfaces) {
-            XmlObject child;
-            child.name = TagNames::interface;
-            child.setAttribute(TagNames::name, connection.name);
-            child.setAttribute(TagNames::caption, connection.caption);
-            child.setAttribute(TagNames::description, connection.description);
-            if (const char* role = roleText(connection.role)) {
-                child.setAttribute(TagNames::role, role);
-            }
-            element.addChild(std::move(child));
-        }
+        addInterfaceElements(element);
         std::string text = caption.empty() ? name : caption;
         if (!description.empty() && text.find(description) == std::string::npos) {
             text += " - " + description;

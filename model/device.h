@@ -58,6 +58,8 @@ class Device : public Persistent {
     void addPropertyEntry(Interface* entry);
     // The "device" element, serialized; sends the "Device Discovered" notification.
     std::string catalogXml(bool catalogOnly);
+    // One "interface" child of `deviceElement` per interface.
+    void addInterfaceElements(XmlObject& deviceElement) const;
 
     std::string runTest(XmlObject& command);  // defined with the test run
     void cancelTest(XmlObject& command);

@@ -39,10 +39,6 @@ bool isTag(const std::string& name, const char* tag) {
 
 }  // namespace
 
-bool DeviceNameLess::operator()(const Device* a, const Device* b) const {
-    return naturalCompare(a->name, b->name) < 0;
-}
-
 TestComponent::TestComponent() = default;
 
 TestComponent::TestComponent(const TestComponent& other)
@@ -72,8 +68,21 @@ TestComponent::~TestComponent() {
 }
 
 void TestComponent::stream(ptstream& s, bool writing, uint32_t /*version*/) {
-    // Reading inserts by name; a second device of the same name is dropped by the stream.
-    streamPointerList(s, writing, devices);
+    if (writing) {
+        // The stream takes a plain set; the devices themselves stay where they are.
+        DeviceSet::Ordered plain(devices.begin(), devices.end());
+        streamPointerList(s, writing, plain);
+    } else {
+        // Reading inserts by name; a second device of the same name is dropped by the stream.
+        DeviceSet::Ordered plain = devices.release();
+        try {
+            streamPointerList(s, writing, plain);
+        } catch (...) {
+            devices.adopt(std::move(plain));
+            throw;
+        }
+        devices.adopt(std::move(plain));
+    }
     streamText(s, writing, componentName);
 }
 

@@ -2,10 +2,10 @@
 
 #include <atomic>
 #include <cstdint>
-#include <set>
 #include <string>
 #include <vector>
 
+#include "model/device_set.h"
 #include "persist/persistent.h"
 
 class Device;
@@ -15,13 +15,6 @@ class XmlObject;
 // The host's event function: takes an event's XML text, returns a reply text (allocated from
 // the shared C heap, released by the library) or null.
 using EventCallback = char* (*)(const char*);
-
-// Orders devices by name with the natural name order (digit runs compare by value).
-struct DeviceNameLess {
-    bool operator()(const Device* a, const Device* b) const;
-};
-
-using DeviceSet = std::set<Device*, DeviceNameLess>;
 
 // Base of every test component: owns the devices, dispatches commands, sends events.
 class TestComponent : public Persistent {

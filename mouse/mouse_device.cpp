@@ -90,6 +90,16 @@ void MouseDevice::endAccess() {}
 void MouseDevice::deviceAction(XmlObject&) {}
 
 void MouseDevice::describe(XmlObject& deviceElement, bool catalogOnly) {
+    describeProperties(deviceElement);
+    // The pointer test is offered for the catalog and off-line only.
+    if (catalogOnly || dvmIsOnline() == 0) {
+        auto* test = new PointerTest(this);
+        addTest(test);  // owns it from here, replacing an earlier pointer test
+        deviceElement.addChild(XmlObject(test->describe()));
+    }
+}
+
+void MouseDevice::describeProperties(XmlObject& deviceElement) const {
     deviceElement.setAttribute(TagNames::category,
                                translate("Input Devices") + "|" + translate("Mouse"));
     deviceElement.setAttribute(TagNames::caption, caption);
@@ -115,12 +125,5 @@ void MouseDevice::describe(XmlObject& deviceElement, bool catalogOnly) {
         if (!property.value.empty()) {
             deviceElement.addProperty(property.key, translate(property.caption), property.value, 0);
         }
-    }
-
-    // The pointer test is offered for the catalog and off-line only.
-    if (catalogOnly || dvmIsOnline() == 0) {
-        auto* test = new PointerTest(this);
-        addTest(test);  // owns it from here, replacing an earlier pointer test
-        deviceElement.addChild(XmlObject(test->describe()));
     }
 }

@@ -39,4 +39,6 @@ class MouseDevice : public Device {
     void deviceAction(XmlObject& command) override;
     // Category, the non-empty properties and, for the catalog or off-line, the pointer test.
     void describe(XmlObject& deviceElement, bool catalogOnly) override;
+    // Category, caption, description and the non-empty properties alone.
+    void describeProperties(XmlObject& deviceElement) const;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <utility>
 
 #include "runtime/debug_log.h"
 #include "text/translator_tables.h"
@@ -46,21 +47,31 @@ void loadTexts(const std::string& domain) {
 
 namespace {
 
-void addEntry(TranslatorTables& tables, const std::string& english,
-              const std::string& translation) {
-    if (tables.dictionary.find(english) != tables.dictionary.end()) {
+void addEntry(TranslatorTables& tables, std::string& english, std::string& translation) {
+    const auto hint = tables.dictionary.lower_bound(english);
+    if (hint != tables.dictionary.end() && hint->first == english) {
         return;  // the first translation loaded wins
     }
     auto pending = tables.pendingTexts.find(english);
     if (pending == tables.pendingTexts.end()) {
-        tables.dictionary.emplace(english, translation);
+        tables.dictionary.emplace_hint(hint, std::move(english), std::move(translation));
         return;
     }
     // The node keeps its address, so the names and error entries that refer to the pending
     // text now refer to the dictionary's entry.
     auto node = tables.pendingTexts.extract(pending);
-    node.mapped() = translation;
-    tables.dictionary.insert(std::move(node));
+    node.mapped() = std::move(translation);
+    tables.dictionary.insert(hint, std::move(node));
+}
+
+// The text of the entry's first child of that name (without regard to case), or none.
+std::string* firstChildText(XmlObject& entry, const char* childName) {
+    for (XmlObject& child : entry.children) {
+        if (compareNoCase(child.name.c_str(), childName) == 0) {
+            return &child.value;
+        }
+    }
+    return nullptr;
 }
 
 }  // namespace
@@ -74,11 +85,13 @@ void loadDictionary(const std::string& domain) {
     try {
         XmlObject document;
         document.loadFile(fileName, false, false, -1);
-        for (const XmlObject& entry : document.children) {
-            std::string english = entry.valueAt("key", "");
-            std::string translation = entry.valueAt("value", "");
-            if (!english.empty() && !translation.empty()) {
-                addEntry(tables, english, translation);
+        // The document is thrown away afterwards, so its texts are moved into the table.
+        for (XmlObject& entry : document.children) {
+            std::string* english = firstChildText(entry, "key");
+            std::string* translation = firstChildText(entry, "value");
+            if (english != nullptr && translation != nullptr && !english->empty() &&
+                !translation->empty()) {
+                addEntry(tables, *english, *translation);
             }
         }
     } catch (const std::exception& failure) {

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "xml/tag_names.h"
+#include "xml/xml_char_class.h"
 
 namespace {
 
@@ -15,11 +16,11 @@ int lowerAscii(unsigned char c) {
 }
 
 // Tab, LF, CR and 0x20..0xFE; anything else (0xFF, other control bytes, zero) ends a value.
-bool acceptedInValue(unsigned char c) {
-    return c == 0x09 || c == 0x0A || c == 0x0D || (c >= 0x20 && c <= 0xFE);
+bool acceptedInValue(char c) {
+    return xml_char::is(c, xml_char::kAcceptedInValue);
 }
 
-const XmlAttribute* findIn(const std::vector<XmlAttribute>& list, const std::string& name) {
+const XmlAttribute* findIn(const SparseList<XmlAttribute>& list, const std::string& name) {
     for (const XmlAttribute& attribute : list) {
         if (compareNoCase(attribute.name, name) == 0) {
             return &attribute;
@@ -28,8 +29,15 @@ const XmlAttribute* findIn(const std::vector<XmlAttribute>& list, const std::str
     return nullptr;
 }
 
-void removeFrom(std::vector<XmlAttribute>& list, const std::string& name) {
-    std::erase_if(list, [&](const XmlAttribute& a) { return compareNoCase(a.name, name) == 0; });
+void removeFrom(SparseList<XmlAttribute>& list, const std::string& name) {
+    if (list.empty()) {
+        return;
+    }
+    std::erase_if(list.vector(),
+                  [&](const XmlAttribute& a) { return compareNoCase(a.name, name) == 0; });
+    if (list.empty()) {
+        list.clear();
+    }
 }
 
 }  // namespace
@@ -81,8 +89,9 @@ Persistent* XmlAttribute::clone() const {
 // ---- XmlObject: construction and copying
 
 XmlObject::XmlObject(const std::string& text) {
+    // The parser links every child as it stores it (and moved siblings keep their links), so
+    // the tree needs no second walk.
     parse(text.c_str(), nullptr, false, false);
-    relink();
 }
 
 XmlObject::XmlObject(const XmlObject& other) : Persistent(other) {
@@ -127,9 +136,9 @@ XmlObject& XmlObject::operator=(XmlObject&& other) noexcept {
     std::vector<XmlObject> taken = std::move(other.children);
     std::string takenName = std::move(other.name);
     std::string takenValue = std::move(other.value);
-    std::vector<XmlAttribute> takenAttributes = std::move(other.attributes);
-    std::vector<XmlAttribute> takenDeclaration = std::move(other.declaration);
-    std::vector<std::string> takenInstructions = std::move(other.instructions);
+    SparseList<XmlAttribute> takenAttributes = std::move(other.attributes);
+    SparseList<XmlAttribute> takenDeclaration = std::move(other.declaration);
+    SparseList<std::string> takenInstructions = std::move(other.instructions);
     const int32_t sourceDepth = other.depth;
 
     name = std::move(takenName);
@@ -217,7 +226,7 @@ std::string XmlObject::acceptedValue(const char* value) {
         return {};
     }
     const char* end = value;
-    while (acceptedInValue(static_cast<unsigned char>(*end))) {
+    while (acceptedInValue(*end)) {
         ++end;
     }
     return std::string(value, end);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "persist/persistent.h"
+#include "xml/sparse_list.h"
 
 // A name/value pair of an element, or of a document's "<?xml" declaration.
 class XmlAttribute : public Persistent {
@@ -33,14 +34,14 @@ class XmlAttribute : public Persistent {
 // assignment keeps the target's own place and takes over the source's content below it.
 class XmlObject : public Persistent {
   public:
-    std::string name;                       // empty for an unnamed element
-    std::string value;                      // decoded text content
-    XmlObject* parent = nullptr;            // never owning; none for a root
-    int32_t depth = 0;                      // nesting level, used for indentation
-    std::vector<XmlAttribute> attributes;   // document order
-    std::vector<XmlAttribute> declaration;  // "<?xml" attributes; only a root keeps any
-    std::vector<std::string> instructions;  // other processing instructions, "<?" to "?>"
-    std::vector<XmlObject> children;        // document order
+    std::string name;                      // empty for an unnamed element
+    std::string value;                     // decoded text content
+    XmlObject* parent = nullptr;           // never owning; none for a root
+    int32_t depth = 0;                     // nesting level, used for indentation
+    SparseList<XmlAttribute> attributes;   // document order
+    SparseList<XmlAttribute> declaration;  // "<?xml" attributes; only a root keeps any
+    SparseList<std::string> instructions;  // other processing instructions, "<?" to "?>"
+    std::vector<XmlObject> children;       // document order
 
     XmlObject() = default;
     // Parses `text`; a malformed text raises std::runtime_error ("XML Parsing Error (line ...").

@@ -4,6 +4,7 @@
 
 #include "runtime/debug_log.h"
 #include "runtime/text_compare.h"
+#include "xml/xml_char_class.h"
 #include "xml/xml_object.h"
 
 // One call per element: a single pass over the zero-terminated text that reads the start tag,
@@ -26,17 +27,26 @@ struct OpenCall {
     OpenCall& operator=(const OpenCall&) = delete;
 };
 
-bool isAsciiLetterOrDigit(unsigned char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-}
-
 // A name may not begin with a digit or ASCII punctuation; nothing else is tested.
 bool passesNameTest(char firstCharacter) {
-    const auto first = static_cast<unsigned char>(firstCharacter);
-    if (first >= '0' && first <= '9') {
-        return false;
+    return !xml_char::is(firstCharacter, xml_char::kFailsNameTest);
+}
+
+// The bytes from `p` on that no scanning step reacts to in the current state: each would only
+// be counted and stepped over. `classes` adds the state's own stop classes.
+const char* skipRun(const char* p, uint8_t classes) {
+    while (!xml_char::is(*p, xml_char::kScanStop | classes)) {
+        ++p;
     }
-    return !(first >= 0x21 && first <= 0x7E && !isAsciiLetterOrDigit(first));
+    return p;
+}
+
+// The same inside an attribute value, which the opening quote character ends.
+const char* skipValueRun(const char* p, char quote) {
+    while (!xml_char::is(*p, xml_char::kScanStop) && *p != quote) {
+        ++p;
+    }
+    return p;
 }
 
 bool opensComment(const char* p) {
@@ -58,29 +68,52 @@ constexpr Entity kEntities[] = {
     {"&quot;", 6, '"'}, {"&#10;", 5, '\n'}, {"&#13;", 5, '\r'}, {"&#09;", 5, '\t'},
 };
 
+const Entity* entityAt(const std::string& text, size_t at) {
+    for (const Entity& entity : kEntities) {
+        if (text.size() - at >= entity.length &&
+            std::memcmp(text.data() + at, entity.reference, entity.length) == 0) {
+            return &entity;
+        }
+    }
+    return nullptr;
+}
+
+// Replaces the references in place; the text only shrinks, so what is still to be read is
+// never overwritten.
+void decodeInPlace(std::string& text) {
+    size_t read = text.find('&');
+    if (read == std::string::npos) {
+        return;
+    }
+    size_t write = read;
+    while (read < text.size()) {
+        if (text[read] == '&') {
+            if (const Entity* entity = entityAt(text, read)) {
+                text[write++] = entity->character;
+                read += entity->length;
+                continue;
+            }
+        }
+        text[write++] = text[read++];
+    }
+    text.resize(write);
+}
+
+// Keeps the bytes of an attribute value up to the first one it may not hold.
+void cutAtUnaccepted(std::string& value) {
+    size_t end = 0;
+    while (end < value.size() && xml_char::is(value[end], xml_char::kAcceptedInValue)) {
+        ++end;
+    }
+    value.resize(end);
+}
+
 }  // namespace
 
 std::string XmlObject::decodeEntities(const std::string& text) {
-    std::string out;
-    out.reserve(text.size());
-    for (size_t i = 0; i < text.size();) {
-        bool replaced = false;
-        if (text[i] == '&') {
-            for (const Entity& entity : kEntities) {
-                if (text.compare(i, entity.length, entity.reference) == 0) {
-                    out += entity.character;
-                    i += entity.length;
-                    replaced = true;
-                    break;
-                }
-            }
-        }
-        if (!replaced) {
-            out += text[i];
-            ++i;
-        }
-    }
-    return out;
+    std::string decoded = text;
+    decodeInPlace(decoded);
+    return decoded;
 }
 
 enum class XmlObject::ParseFailure : int {
@@ -168,7 +201,8 @@ const char* XmlObject::readInstruction(const char* at, const char* callStart, bo
 }
 
 void XmlObject::storeText(const char* from, const char* to) {
-    value = decodeEntities(std::string(from, to));
+    value.assign(from, to);
+    decodeInPlace(value);
 }
 
 // Attribute names folded as compareNoCase sees them, mapped to their first position. Only a
@@ -191,9 +225,15 @@ void XmlObject::storeAttribute(const char* nameFrom, const char* nameTo, const c
                                const char* valueTo, std::unique_ptr<AttributeIndex>& index) {
     constexpr size_t kIndexFrom = 16;
     std::string attributeName(nameFrom, nameTo);
-    const std::string decoded = decodeEntities(std::string(valueFrom, valueTo));
+    std::string value(valueFrom, valueTo);
+    decodeInPlace(value);
+    cutAtUnaccepted(value);
     if (index == nullptr && attributes.size() < kIndexFrom) {
-        setAttribute(attributeName, decoded);
+        if (XmlAttribute* found = findAttribute(attributeName)) {
+            found->value = std::move(value);
+        } else {
+            attributes.emplace_back(std::move(attributeName), std::move(value));
+        }
         return;
     }
     if (index == nullptr) {
@@ -205,7 +245,6 @@ void XmlObject::storeAttribute(const char* nameFrom, const char* nameTo, const c
     // Same outcome as setAttribute: the first match keeps its name and place, else append.
     const auto [found, added] =
         index->firstPosition.emplace(AttributeIndex::folded(attributeName), attributes.size());
-    std::string value = acceptedValue(decoded.c_str());
     if (added) {
         attributes.emplace_back(std::move(attributeName), std::move(value));
     } else {
@@ -256,6 +295,12 @@ const char* XmlObject::parse(const char* text, XmlObject* parentElement, bool le
                     const char* to = nullptr) {
         raiseScanError(failure, found, from, to, text, nested);
     };
+    // Steps over a run that the steps below would only count, one pass per byte.
+    auto countRun = [](const char* from, uint8_t stopClasses) {
+        const char* to = skipRun(from, stopClasses);
+        position += static_cast<uint32_t>(to - from);
+        return to;
+    };
 
     const char* tagStart = nullptr;
     const char* nameStart = nullptr;
@@ -305,7 +350,7 @@ const char* XmlObject::parse(const char* text, XmlObject* parentElement, bool le
             continue;
         }
         if (commentDepth >= 1) {
-            ++p;
+            p = countRun(p + 1, 0);
             continue;
         }
 
@@ -359,6 +404,9 @@ const char* XmlObject::parse(const char* text, XmlObject* parentElement, bool le
                     if (!passesNameTest(name.c_str()[0])) {
                         fail(ParseFailure::invalidTagNameAtBlank);
                     }
+                } else {
+                    p = countRun(p + 1, xml_char::kBlank);
+                    continue;
                 }
             } else if (readAttributes) {
                 if (attributeNameStart == nullptr) {
@@ -403,7 +451,15 @@ const char* XmlObject::parse(const char* text, XmlObject* parentElement, bool le
                     equals = nullptr;
                     quote = nullptr;
                     valueStart = nullptr;
+                } else if (valueStart != nullptr) {
+                    const char* to = skipValueRun(p + 1, *quote);
+                    position += static_cast<uint32_t>(to - (p + 1));
+                    p = to;
+                    continue;
                 }
+            } else {
+                p = countRun(p + 1, 0);
+                continue;
             }
             ++p;
             continue;
@@ -437,6 +493,16 @@ const char* XmlObject::parse(const char* text, XmlObject* parentElement, bool le
         if (!isBlank(c)) {
             hasText = true;
         }
-        ++p;
+        if (hasText) {
+            p = countRun(p + 1, 0);
+        } else {
+            // Blanks before the first text character; a line feed is counted on its own.
+            const char* to = p + 1;
+            while (*to == ' ' || *to == '\t' || *to == '\r') {
+                ++to;
+            }
+            position += static_cast<uint32_t>(to - (p + 1));
+            p = to;
+        }
     }
 }

@@ -3,6 +3,24 @@
 #include "persist/ptstream.h"
 #include "xml/xml_object.h"
 
+namespace {
+
+// A sparse list streams as the vector it holds; an empty one stores nothing after reading.
+template <class T, class StreamList>
+void streamSparse(ptstream& s, bool writing, SparseList<T>& list, StreamList streamList) {
+    if (writing && list.empty()) {
+        std::vector<T> none;
+        streamList(s, writing, none);
+        return;
+    }
+    streamList(s, writing, list.vector());
+    if (list.empty()) {
+        list.clear();
+    }
+}
+
+}  // namespace
+
 void XmlAttribute::stream(ptstream& s, bool writing, uint32_t /*version*/) {
     streamText(s, writing, name);
     streamText(s, writing, value);
@@ -24,9 +42,9 @@ void XmlObject::stream(ptstream& s, bool writing, uint32_t /*version*/) {
             depth = 0;
         }
     }
-    streamValueList(s, writing, attributes);
-    streamValueList(s, writing, declaration);
-    streamTextList(s, writing, instructions);
+    streamSparse(s, writing, attributes, streamValueList<std::vector<XmlAttribute>>);
+    streamSparse(s, writing, declaration, streamValueList<std::vector<XmlAttribute>>);
+    streamSparse(s, writing, instructions, streamTextList);
     streamValueList(s, writing, children);
     if (!writing) {
         for (XmlObject& child : children) {

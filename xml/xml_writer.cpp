@@ -1,12 +1,26 @@
 #include <ostream>
 
+#include "xml/xml_char_class.h"
 #include "xml/xml_object.h"
 
 namespace {
 
 void appendEscaped(std::string& out, const std::string& text, bool attributeForm) {
-    for (const char c : text) {
-        switch (c) {
+    const uint8_t escaped =
+        attributeForm ? xml_char::kEscapedInAttribute : xml_char::kEscapedInText;
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    while (p < end) {
+        // Copy the run up to the next byte that is written as a reference.
+        const char* run = p;
+        while (p < end && !xml_char::is(*p, escaped)) {
+            ++p;
+        }
+        out.append(run, p);
+        if (p == end) {
+            break;
+        }
+        switch (*p) {
             case '\t':
                 out += "&#09;";
                 break;
@@ -25,13 +39,11 @@ void appendEscaped(std::string& out, const std::string& text, bool attributeForm
             case '>':
                 out += "&gt;";
                 break;
-            case '"':
-                out += attributeForm ? "&quot;" : "\"";
-                break;
             default:
-                out += c;
+                out += "&quot;";
                 break;
         }
+        ++p;
     }
 }
 
@@ -72,10 +84,10 @@ void XmlObject::writeTo(std::string& out, int32_t baseDepth, bool asRoot,
     const size_t indent = levels > 0 ? 2 * static_cast<size_t>(levels) : 0;
 
     if ((asRoot || parent == nullptr) && !declaration.empty()) {
-        const std::vector<XmlAttribute>* written = &declaration;
+        const std::vector<XmlAttribute>* written = &declaration.items();
         std::vector<XmlAttribute> normalised;
         if (declaration.front().name != "version") {
-            normalised = versionFirst(declaration);
+            normalised = versionFirst(declaration.items());
             if (keepNormalised) {
                 // Only reached from the non-const entry points.
                 const_cast<XmlObject*>(this)->declaration = normalised;

@@ -1,5 +1,5 @@
 # cmake --install: the library with its soname and development link, the public header,
-# mousediag with its manual page, a pkg-config file and a CMake package (durizer::durizer).
+# mousediag with its manual page and bash completion, a pkg-config file and a CMake package (durizer::durizer).
 include(CMakePackageConfigHelpers)
 
 install(TARGETS durizer EXPORT durizerTargets
@@ -13,6 +13,10 @@ if(TARGET mousediag)
 endif()
 if(EXISTS ${CMAKE_SOURCE_DIR}/docs/mousediag.1)
     install(FILES ${CMAKE_SOURCE_DIR}/docs/mousediag.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endif()
+if(EXISTS ${CMAKE_SOURCE_DIR}/scripts/completion/mousediag)
+    install(FILES ${CMAKE_SOURCE_DIR}/scripts/completion/mousediag
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
 endif()
 install(FILES ${CMAKE_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
 

@@ -12,6 +12,7 @@
 namespace {
 
 constexpr int kNameTries = 100;
+constexpr int kMoveTries = 100;
 
 // A name beside `target` that no file had a moment ago; unique across threads and processes.
 std::string temporaryName(const std::string& target) {
@@ -70,6 +71,25 @@ bool writeNewFile(const std::string& target, const std::string& bytes, std::stri
     return written;
 }
 
+// Renames the new file over the target. Windows refuses while someone has the target open
+// without delete sharing (a reader, another save in its last step); such a refusal passes within
+// moments, so it is retried for up to about a second.
+bool moveOver(const std::string& temporary, const std::string& target) {
+    for (int attempt = 0;; ++attempt) {
+        if (MoveFileExA(temporary.c_str(), target.c_str(),
+                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+            return true;
+        }
+        const DWORD error = GetLastError();
+        if (attempt >= kMoveTries ||
+            (error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION)) {
+            SetLastError(error);
+            return false;
+        }
+        Sleep(10);
+    }
+}
+
 }  // namespace
 
 // Links are not followed here: the target is the path itself.
@@ -83,8 +103,7 @@ bool replaceFileContent(const std::string& path, const std::string& bytes, std::
     if (!writeNewFile(path, bytes, temporary, reason)) {
         return false;
     }
-    if (!MoveFileExA(temporary.c_str(), path.c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    if (!moveOver(temporary, path)) {
         reason = systemMessage(GetLastError());
         DeleteFileA(temporary.c_str());
         return false;

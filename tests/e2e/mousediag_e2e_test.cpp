@@ -44,6 +44,11 @@ TEST_P(MousediagOffline, RunOpensTheWindowAndPasses) {
         << out;
     EXPECT_NE(out.find("currentState=\"passed\""), std::string::npos) << out;
     EXPECT_EQ(program.standardError().find(kHint), std::string::npos);
+    EXPECT_NE(program.standardError().find("mousediag: try 1 of 2: the window waits up to 30 "
+                                           "seconds for two left presses"),
+              std::string::npos)
+        << program.standardError();
+    EXPECT_EQ(program.standardError().find("try 2 of 2"), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(Environments, MousediagOffline, ::testing::Values("diagscd", "vorpel"),

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "run_host.h"
+#include "support/stream_bytes.h"
 
 namespace {
 
@@ -90,6 +91,13 @@ TEST(Mousediag, UsageErrorsExitWithTwo) {
         {"xml", "a.xml", "b.xml"},
         {"xml", "a.xml", "--record", "x"},
         {"xml", "a.xml", "--filter", "x"},
+        {"run", "mouse0", "--retries", "abc"},
+        {"run", "mouse0", "--retries", "-1"},
+        {"run", "mouse0", "--retries", "3a"},
+        {"--format", "yaml", "id"},
+        {"state"},
+        {"version", "state", "state.bin"},
+        {"state", "state.bin", "version"},
     };
     for (const auto& args : cases) {
         SCOPED_TRACE(args.empty() ? std::string("(none)") : args[0]);
@@ -146,10 +154,12 @@ TEST(Mousediag, LanguageLoadsTheDictionariesOfTheCurrentDirectory) {
 
 TEST(Mousediag, DebugTurnsTheLibraryLogOn) {
     TempDir dir;
-    writeFile(dir.file("state.bin"), "damaged");
+    // A state file of the component that ends early: the library sets it aside and says so.
+    const std::string damaged = Bytes().u8(3).u32(0).text("MouseTestComponent").u32(0).data;
+    writeFile(dir.file("state.bin"), damaged);
     const HostRun quiet = runHost({"--state", "state.bin", "version"}, dir.path(), kOnline);
     EXPECT_EQ(quiet.err.find("state.bin"), std::string::npos) << quiet.err;
-    writeFile(dir.file("state.bin"), "damaged");
+    writeFile(dir.file("state.bin"), damaged);
     const HostRun loud =
         runHost({"--debug", "--state", "state.bin", "version"}, dir.path(), kOnline);
     EXPECT_EQ(loud.status, 0);
@@ -223,6 +233,11 @@ TEST(Mousediag, QuestionsAreShownAndAnswered) {
               std::string::npos)
         << run.err;
     EXPECT_NE(run.err.find("[update] mouse0/pointerTest 0% running\n"), std::string::npos);
+    // Each try is announced before its question; the second one is named by the question.
+    const size_t second = run.err.find("mousediag: try 2 of 2: ");
+    EXPECT_LT(run.err.find("mousediag: try 1 of 2: "), second) << run.err;
+    EXPECT_LT(second, run.err.find("[prompt] USB Mouse is detected, Please unplug it. (try #2)"))
+        << run.err;
     EXPECT_NE(run.err.find("[update] mouse0/pointerTest 100% failed\n"), std::string::npos);
 }
 

@@ -1,0 +1,323 @@
+// durizer's XML layer beside pugixml and tinyxml2 on the same generated documents, and the
+// memory of a huge command. Every measurement runs in a fresh child process, so that its peak
+// resident size (ru_maxrss) belongs to that case alone. Run without arguments; prints the
+// times, peaks and the ratios that the performance goals name.
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <tinyxml2.h>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <pugixml.hpp>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "frame/entry_points.h"
+#include "xml/xml_object.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kRepeats = 5;
+
+// ---- documents
+
+// A dictionary as the translator reads it: 100,000 entries, about 14 MB.
+std::string dictionaryDocument() {
+    std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<dictionary language=\"de\">\n";
+    for (int i = 0; i < 100000; ++i) {
+        const std::string n = std::to_string(i);
+        text += "  <entry>\n    <key>Device " + n + " did not answer &amp; was reset</key>\n" +
+                "    <value>Ger\xc3\xa4t " + n +
+                " antwortete nicht &amp; wurde zur\xc3\xbc"
+                "ckgesetzt</value>\n  </entry>\n";
+    }
+    text += "</dictionary>\n";
+    return text;
+}
+
+// Chains 90 levels deep below one root (tinyxml2 refuses more than 100).
+std::string deepDocument() {
+    std::string text = "<root>\n";
+    for (int chain = 0; chain < 2000; ++chain) {
+        for (int level = 0; level < 90; ++level) {
+            text += "<level n=\"" + std::to_string(level) + "\">";
+        }
+        text += "leaf";
+        for (int level = 0; level < 90; ++level) {
+            text += "</level>";
+        }
+        text += '\n';
+    }
+    text += "</root>\n";
+    return text;
+}
+
+// Many elements with twelve attributes each and no text.
+std::string attributeDocument() {
+    std::string text = "<devices>\n";
+    for (int i = 0; i < 40000; ++i) {
+        const std::string n = std::to_string(i);
+        text += "  <device name=\"mouse" + n +
+                "\" class=\"mouseDevice\" caption=\"USB Optical Mouse\" description=\"USB "
+                "Mouse\" category=\"Input Devices|Mouse\" diagnosable=\"0\" irq=\"\" "
+                "type=\"HID-compliant mouse\" driver=\"usbhid\" rate=\"125\" resolution=\"800\" "
+                "id=\"" +
+                n + "\"/>\n";
+    }
+    text += "</devices>\n";
+    return text;
+}
+
+// A command with ten million empty children.
+std::string hugeCommand() {
+    std::string text = "<getDiagVersion>";
+    text.reserve(40000000 + 64);
+    for (int i = 0; i < 10000000; ++i) {
+        text += "<a/>";
+    }
+    text += "</getDiagVersion>";
+    return text;
+}
+
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void writeFile(const fs::path& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// ---- the measured operations (run inside the child)
+
+struct StringWriter : pugi::xml_writer {
+    std::string text;
+    void write(const void* data, size_t size) override {
+        text.append(static_cast<const char*>(data), size);
+    }
+};
+
+volatile size_t sink = 0;
+
+void require(bool parsed) {
+    if (!parsed) {
+        throw std::runtime_error("a peer could not parse the document");
+    }
+}
+
+void loadAndWrite(const std::string& library, const std::string& path) {
+    if (library == "durizer") {
+        XmlObject document;
+        document.loadFile(path, false, false, -1);
+        sink = document.toText().size();
+    } else if (library == "pugixml") {
+        pugi::xml_document document;
+        require(document.load_file(path.c_str()));
+        StringWriter writer;
+        document.save(writer);
+        sink = writer.text.size();
+    } else {
+        tinyxml2::XMLDocument document;
+        require(document.LoadFile(path.c_str()) == tinyxml2::XML_SUCCESS);
+        tinyxml2::XMLPrinter printer;
+        document.Print(&printer);
+        sink = static_cast<size_t>(printer.CStrSize());
+    }
+}
+
+void parseOnly(const std::string& library, const std::string& text) {
+    if (library == "durizer") {
+        XmlObject document(text);
+        sink = document.children.size();
+    } else if (library == "pugixml") {
+        pugi::xml_document document;
+        require(document.load_buffer(text.data(), text.size()));
+    } else {
+        tinyxml2::XMLDocument document;
+        require(document.Parse(text.data(), text.size()) == tinyxml2::XML_SUCCESS);
+    }
+}
+
+double secondsOf(const std::function<void()>& operation) {
+    const auto start = std::chrono::steady_clock::now();
+    operation();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Child side: runs one case and prints the best time in seconds.
+int runCase(const std::string& kind, const std::string& library, const fs::path& file) {
+    double best = 1e30;
+    if (kind == "loadwrite") {
+        for (int i = 0; i < kRepeats; ++i) {
+            best = std::min(best, secondsOf([&] { loadAndWrite(library, file.string()); }));
+        }
+    } else if (kind == "parse") {
+        const std::string text = readFile(file);
+        for (int i = 0; i < kRepeats; ++i) {
+            best = std::min(best, secondsOf([&] { parseOnly(library, text); }));
+        }
+    } else if (kind == "translator") {
+        // The dictionary is the "sdl" domain of language "xx" in the current directory.
+        fs::current_path(file.parent_path());
+        for (int i = 0; i < kRepeats; ++i) {
+            // A start begins with empty tables: a language without files empties them.
+            InitializeTCTranslator("none");
+            best = std::min(best, secondsOf([] { InitializeTCTranslator("xx"); }));
+        }
+    } else if (kind == "command") {
+        const std::string text = readFile(file);
+        Initialize("<config/>");
+        best = secondsOf([&] {
+            sink = std::string(ExecuteXMLCommand(text.c_str())).size();
+            FreeLastExecuteXMLCommandResult();
+        });
+        Uninitialize(nullptr);
+    } else {
+        return 2;
+    }
+    std::printf("%.6f\n", best);
+    return 0;
+}
+
+// ---- driver side
+
+struct Measurement {
+    double seconds = 0;
+    double peakMegabytes = 0;
+};
+
+Measurement measure(const char* self, const std::string& kind, const std::string& library,
+                    const fs::path& file) {
+    int output[2];
+    if (pipe(output) != 0) {
+        throw std::runtime_error("pipe failed");
+    }
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(output[1], STDOUT_FILENO);
+        close(output[0]);
+        close(output[1]);
+        execl(self, self, "--case", kind.c_str(), library.c_str(), file.c_str(),
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(output[1]);
+    std::string reply;
+    char buffer[256];
+    ssize_t got = 0;
+    while ((got = read(output[0], buffer, sizeof buffer)) > 0) {
+        reply.append(buffer, static_cast<size_t>(got));
+    }
+    close(output[0]);
+    int status = 0;
+    rusage usage{};
+    wait4(child, &status, 0, &usage);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || reply.empty()) {
+        throw std::runtime_error(kind + " " + library + " failed");
+    }
+    return {std::stod(reply), static_cast<double>(usage.ru_maxrss) / 1024.0};
+}
+
+void printRow(const std::string& label, const Measurement& m) {
+    std::printf("  %-34s %9.3f s %9.1f MB\n", label.c_str(), m.seconds, m.peakMegabytes);
+}
+
+void printRatio(const std::string& label, double ratio, const std::string& goal, bool met) {
+    std::printf("  %-52s %6.2f   goal %-8s %s\n", label.c_str(), ratio, goal.c_str(),
+                met ? "met" : "MISSED");
+}
+
+void measureAll(const char* self, const fs::path& dir) {
+    const fs::path dictionary = dir / "sdl.xx.xml";
+    const std::map<std::string, fs::path> documents = {
+        {"dictionary", dictionary}, {"deep", dir / "deep.xml"}, {"attributes", dir / "attrs.xml"}};
+    writeFile(dictionary, dictionaryDocument());
+    writeFile(dir / "deep.xml", deepDocument());
+    writeFile(dir / "attrs.xml", attributeDocument());
+    writeFile(dir / "command.xml", hugeCommand());
+
+    const std::vector<std::string> libraries = {"durizer", "pugixml", "tinyxml2"};
+    std::map<std::string, Measurement> m;
+    std::printf("Best of %d runs; peak resident size of a fresh process per case.\n", kRepeats);
+    for (const auto& [name, path] : documents) {
+        std::printf("%s (%.1f MB)\n", name.c_str(),
+                    static_cast<double>(fs::file_size(path)) / 1048576.0);
+        for (const std::string& kind : {std::string("loadwrite"), std::string("parse")}) {
+            for (const std::string& library : libraries) {
+                const std::string key = name + " " + kind + " " + library;
+                m[key] = measure(self, kind, library, path);
+                printRow(kind + " " + library, m[key]);
+            }
+        }
+    }
+    const Measurement translator = measure(self, "translator", "durizer", dictionary);
+    printRow("InitializeTCTranslator (dictionary)", translator);
+    const double commandMegabytes =
+        static_cast<double>(fs::file_size(dir / "command.xml")) / 1048576.0;
+    const Measurement command = measure(self, "command", "durizer", dir / "command.xml");
+    printRow("command of 10^7 empty children", command);
+
+    const auto& dl = "dictionary loadwrite ";
+    const auto& dp = "dictionary parse ";
+    std::printf("Ratios\n");
+    const double loadTime =
+        m[std::string(dl) + "durizer"].seconds / m[std::string(dl) + "pugixml"].seconds;
+    const double loadPeak =
+        m[std::string(dl) + "durizer"].peakMegabytes / m[std::string(dl) + "pugixml"].peakMegabytes;
+    printRatio("dictionary load+write time / pugixml", loadTime, "<= 1.5", loadTime <= 1.5);
+    printRatio("dictionary load+write peak memory / pugixml", loadPeak, "<= 1.5", loadPeak <= 1.5);
+    for (const auto& [name, path] : documents) {
+        const std::string key = name + " parse ";
+        const double throughput = m[key + "tinyxml2"].seconds / m[key + "durizer"].seconds;
+        if (name == "dictionary") {
+            printRatio(name + " parse throughput / tinyxml2", throughput, ">= 2", throughput >= 2);
+        } else {
+            std::printf("  %-52s %6.2f\n", (name + " parse throughput / tinyxml2").c_str(),
+                        throughput);
+        }
+    }
+    const double commandPeak = command.peakMegabytes / commandMegabytes;
+    printRatio("command peak memory / its text size", commandPeak, "<= 20", commandPeak <= 20);
+    const double translatorRatio = translator.seconds / m[std::string(dp) + "durizer"].seconds;
+    printRatio("InitializeTCTranslator / bare parse", translatorRatio, "<= 1.2",
+               translatorRatio <= 1.2);
+}
+
+int drive(const char* self) {
+    const fs::path dir = fs::temp_directory_path() / ("durizer-peers-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    try {
+        measureAll(self, dir);
+    } catch (...) {
+        fs::remove_all(dir);
+        throw;
+    }
+    fs::remove_all(dir);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        if (argc == 5 && std::string(argv[1]) == "--case") {
+            return runCase(argv[2], argv[3], argv[4]);
+        }
+        return drive(argv[0]);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "%s\n", error.what());
+        return 1;
+    }
+}

@@ -1,0 +1,87 @@
+#include "host/state_file_guard.h"
+
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Tag 3 (an object pointer), index 0, the class name as a text, class version 0.
+const std::string& stateFileHeader() {
+    static const std::string header =
+        std::string("\x03\0\0\0\0\x12\0\0\0", 9) + "MouseTestComponent" + std::string(4, '\0');
+    return header;
+}
+
+// The first bytes of a file, as many as the header has; false when it cannot be read.
+bool readStart(const std::string& path, std::string& start) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in.is_open()) {
+        return false;
+    }
+    start.resize(stateFileHeader().size());
+    in.read(start.data(), static_cast<std::streamsize>(start.size()));
+    start.resize(static_cast<size_t>(in.gcount()));
+    return !in.bad();
+}
+
+}  // namespace
+
+bool hasStateFileHeader(const std::string& bytes) {
+    return bytes.compare(0, stateFileHeader().size(), stateFileHeader()) == 0;
+}
+
+bool readWholeFile(const std::string& path, std::string& content) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in.is_open()) {
+        return false;
+    }
+    content.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
+}
+
+bool checkStateFile(const std::string& path, StateFileBefore& before, std::string& error) {
+    std::error_code failure;
+    const fs::file_status status = fs::status(path, failure);
+    if (!fs::exists(status)) {
+        return true;
+    }
+    if (fs::is_directory(status)) {
+        error = "--state " + path + " is a directory, not a state file";
+        return false;
+    }
+    if (!fs::is_regular_file(status)) {
+        error = "--state " + path + " is not a regular file";
+        return false;
+    }
+    std::string start;
+    if (!readStart(path, start)) {
+        error = "--state " + path + " cannot be read, so it is not replaced";
+        return false;
+    }
+    before.existed = true;
+    before.empty = start.empty();
+    before.modified = fs::last_write_time(path, failure);
+    // Only a state file is read whole: it is small, and another file may be anything.
+    if (!before.empty && (!hasStateFileHeader(start) || !readWholeFile(path, before.content))) {
+        error = "--state " + path +
+                " is not a state file of this component; it is left as it is (name a new "
+                "file, or remove this one)";
+        return false;
+    }
+    return true;
+}
+
+bool stateFileSaved(const std::string& path, const StateFileBefore& before) {
+    std::string content;
+    std::error_code failure;
+    if (!fs::is_regular_file(path, failure) || !readWholeFile(path, content) ||
+        !hasStateFileHeader(content)) {
+        return false;
+    }
+    // A save that failed leaves the old state file behind, unchanged.
+    return !before.existed || before.empty || content != before.content ||
+           fs::last_write_time(path, failure) != before.modified;
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+// The byte classes that the parser and the writer ask about, as one 256-entry table, so that
+// loops can step over whole runs of ordinary bytes.
+namespace xml_char {
+
+enum Class : uint8_t {
+    kBlank = 1,                // tab, line feed, carriage return, space
+    kFailsNameTest = 2,        // a name may not begin with it: digits and ASCII punctuation
+    kAcceptedInValue = 4,      // kept in an attribute value: tab, LF, CR and 0x20..0xFE
+    kScanStop = 8,             // the scanner must look at it: zero, LF, "<", "-" (of "-->"), ">"
+    kEscapedInText = 16,       // the writer replaces it in text: tab, LF, CR, "&", "<", ">"
+    kEscapedInAttribute = 32,  // ... and in an attribute value, where '"' is replaced too
+};
+
+constexpr std::array<uint8_t, 256> makeTable() {
+    std::array<uint8_t, 256> table{};
+    for (int c = 0; c < 256; ++c) {
+        uint8_t bits = 0;
+        const bool letterOrDigit =
+            (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        if (c == '\t' || c == '\n' || c == '\r' || c == ' ') {
+            bits |= kBlank;
+        }
+        if ((c >= '0' && c <= '9') || (c >= 0x21 && c <= 0x7E && !letterOrDigit)) {
+            bits |= kFailsNameTest;
+        }
+        if (c == 0x09 || c == 0x0A || c == 0x0D || (c >= 0x20 && c <= 0xFE)) {
+            bits |= kAcceptedInValue;
+        }
+        if (c == 0 || c == '\n' || c == '<' || c == '-' || c == '>') {
+            bits |= kScanStop;
+        }
+        if (c == '\t' || c == '\n' || c == '\r' || c == '&' || c == '<' || c == '>') {
+            bits |= kEscapedInText | kEscapedInAttribute;
+        }
+        if (c == '"') {
+            bits |= kEscapedInAttribute;
+        }
+        table[static_cast<size_t>(c)] = bits;
+    }
+    return table;
+}
+
+inline constexpr std::array<uint8_t, 256> kTable = makeTable();
+
+inline bool is(char c, uint8_t classes) {
+    return (kTable[static_cast<unsigned char>(c)] & classes) != 0;
+}
+
+}  // namespace xml_char
