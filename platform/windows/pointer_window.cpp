@@ -134,8 +134,12 @@ class Win32PointerWindow {
 
     static LRESULT CALLBACK mainProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         Win32PointerWindow* self = of(window, message, lParam);
-        if (self != nullptr && self->handleMain(window, message, wParam, lParam)) {
-            return 0;
+        try {
+            if (self != nullptr && self->handleMain(window, message, wParam, lParam)) {
+                return 0;
+            }
+        } catch (...) {
+            return failed(window, message);
         }
         if (message == WM_CREATE) {
             return -1;  // the panes could not be made: no window at all
@@ -145,10 +149,24 @@ class Win32PointerWindow {
 
     static LRESULT CALLBACK paneProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         Win32PointerWindow* self = of(window, message, lParam);
-        if (self != nullptr && self->handlePane(window, message)) {
-            return 0;
+        try {
+            if (self != nullptr && self->handlePane(window, message)) {
+                return 0;
+            }
+        } catch (...) {
+            return failed(window, message);
         }
         return DefWindowProcA(window, message, wParam, lParam);
+    }
+
+    // No exception may pass through the system's message dispatch: a message whose handling
+    // failed counts as handled (a paint as done, so that it is not asked for again), and a
+    // window whose creation failed is not made.
+    static LRESULT failed(HWND window, UINT message) {
+        if (message == WM_PAINT) {
+            ValidateRect(window, nullptr);
+        }
+        return message == WM_CREATE ? -1 : 0;
     }
 
     // True when the message is handled completely.
