@@ -2,8 +2,10 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <stdexcept>
 #include <utility>
 
+#include "component/command_lock.h"
 #include "component/mda_error.h"
 #include "component/search_device.h"
 #include "component/tag_names.h"
@@ -14,6 +16,7 @@
 #include "model/text_compare.h"
 #include "persist/ptstream.h"
 #include "text/translator.h"
+#include "xml/xml_characters.h"
 #include "xml/xml_object.h"
 
 TestComponent* theComponent = nullptr;
@@ -73,8 +76,20 @@ void TestComponent::onInitialize() {}
 
 void TestComponent::onUninitialize() {}
 
+namespace {
+
+XmlObject parseCommand(const std::string& commandText) {
+    try {
+        return XmlObject(commandText);
+    } catch (const std::runtime_error& failure) {
+        throw CommandParseError(failure.what());
+    }
+}
+
+}  // namespace
+
 std::string TestComponent::execute(const std::string& commandText) {
-    XmlObject command(commandText);
+    XmlObject command = parseCommand(commandText);
     const std::string component = command.getAttribute(TagNames::component, "");
     std::string reply;
     try {
@@ -109,7 +124,8 @@ std::string TestComponent::execute(const std::string& commandText) {
                 diagRunEnd(*run);
             }
         } else {
-            throw MdaError(ErrorCaption::invalidCommand, tag);
+            // The tag is echoed into the reply, which must stay XML.
+            throw MdaError(ErrorCaption::invalidCommand, xmlCharactersOnly(tag));
         }
     } catch (const MdaError& error) {
         reply = reportCommandError(error, component);
@@ -158,7 +174,12 @@ std::string TestComponent::sendEvent(const std::string& eventText) {
     if (callback == nullptr) {
         throw MdaError(ErrorCaption::callbackNotRegistered, "");
     }
-    char* answer = callback(eventText.c_str());
+    char* answer = nullptr;
+    {
+        // Commands the host sends meanwhile from other threads run now (see CommandLock).
+        const HostCall waitingForHost;
+        answer = callback(eventText.c_str());
+    }
     if (answer == nullptr) {
         return "";
     }
@@ -189,7 +210,10 @@ void TestComponent::deleteDevices() {
         retiredDevices.reserve(retiredDevices.size() + devices.size());
     }
     DeviceSet doomed;
-    doomed.swap(devices);
+    {
+        const ComponentStateGuard guard(componentStateMutex());
+        doomed.swap(devices);
+    }
     if (inUse) {
         retiredDevices.insert(retiredDevices.end(), doomed.begin(), doomed.end());
         return;

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,12 @@ struct DeviceNameLess {
 };
 
 using DeviceSet = std::set<Device*, DeviceNameLess>;
+
+// The parser's failure on a command text, as execute raises it (same message).
+class CommandParseError : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
 
 // Base of every test component: owns the devices, dispatches commands, sends events.
 class TestComponent : public Persistent {
@@ -45,8 +52,8 @@ class TestComponent : public Persistent {
 
     virtual void onInitialize();
     virtual void onUninitialize();
-    // Parses a command text and answers it. Parse failures and failures that are not
-    // MdaError leave it uncaught.
+    // Parses a command text and answers it. Parse failures (as CommandParseError) and failures
+    // that are not MdaError leave it uncaught.
     virtual std::string execute(const std::string& commandText);
     // What the dispatcher does with a caught error: the "Error" event (when it can be sent),
     // the failure file of `component`, and the error element's text as the reply.

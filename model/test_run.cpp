@@ -6,6 +6,7 @@
 #include <exception>
 #include <string>
 
+#include "component/command_lock.h"
 #include "component/mda_error.h"
 #include "component/tag_names.h"
 #include "component/test_component.h"
@@ -238,8 +239,12 @@ std::string Test::performRun(XmlObject& command) {
     BusyDevice busyDevice(locksDevice() ? device : nullptr);
     std::string result;
     try {
-        loop = leadingDecimal(command.getAttribute(TagNames::loop, ""));
-        recordNum = leadingDecimal(command.getAttribute(TagNames::recordNum, ""));
+        {
+            // A cancel request from another thread reads them for its reply.
+            const ComponentStateGuard guard(componentStateMutex());
+            loop = leadingDecimal(command.getAttribute(TagNames::loop, ""));
+            recordNum = leadingDecimal(command.getAttribute(TagNames::recordNum, ""));
+        }
         cancelRequested = false;
         markRunning();
 
