@@ -26,13 +26,19 @@ namespace {
 // Clears the catalog flag however the catalog row is left.
 class CatalogFlag {
   public:
-    explicit CatalogFlag(std::atomic<bool>& flag) : flag_(flag) { flag_ = true; }
-    ~CatalogFlag() { flag_ = false; }
+    explicit CatalogFlag(TestComponent& component) : component_(component) {
+        component_.catalogThread = std::this_thread::get_id();
+        component_.buildingCatalog = true;
+    }
+    ~CatalogFlag() {
+        component_.buildingCatalog = false;
+        component_.catalogThread = std::thread::id();
+    }
     CatalogFlag(const CatalogFlag&) = delete;
     CatalogFlag& operator=(const CatalogFlag&) = delete;
 
   private:
-    std::atomic<bool>& flag_;
+    TestComponent& component_;
 };
 
 bool isTag(const std::string& name, const char* tag) {
@@ -95,7 +101,7 @@ std::string TestComponent::execute(const std::string& commandText) {
     try {
         const std::string& tag = command.name;
         if (isTag(tag, TagNames::catalog)) {
-            CatalogFlag flag(buildingCatalog);
+            CatalogFlag flag(*this);
             sendDiagEvent(translate("Building Catalog"), "");
             reply = catalog();
         } else if (isTag(tag, TagNames::id)) {
@@ -202,6 +208,14 @@ Device* TestComponent::findDevice(const std::string& name) const {
     SearchDevice key(name);
     auto found = devices.find(&key);
     return found == devices.end() ? nullptr : *found;
+}
+
+bool TestComponent::catalogBuiltByThisThread() const {
+    if (!buildingCatalog) {
+        return false;
+    }
+    const std::thread::id builder = catalogThread;
+    return builder == std::thread::id() || builder == std::this_thread::get_id();
 }
 
 void TestComponent::deleteDevices() {

@@ -5,6 +5,7 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "persist/persistent.h"
@@ -34,6 +35,9 @@ class CommandParseError : public std::runtime_error {
 class TestComponent : public Persistent {
   public:
     std::atomic<bool> buildingCatalog{false};
+    // The thread whose catalog command set buildingCatalog (none when it was set otherwise):
+    // commands that other threads send meanwhile name their devices as usual.
+    std::atomic<std::thread::id> catalogThread;
     DeviceSet devices;  // owned
     EventCallback eventCallback = nullptr;
     std::string componentName;
@@ -73,6 +77,8 @@ class TestComponent : public Persistent {
     std::string sendEvent(const std::string& eventText);
     void sendDiagEvent(const std::string& caption, const std::string& description);
     Device* findDevice(const std::string& name) const;
+    // buildingCatalog, as it applies to the calling thread's commands.
+    bool catalogBuiltByThisThread() const;
     // Empties the set. The devices are destroyed at once, or when the last DeviceUse ends.
     void deleteDevices();
     void beginDeviceUse();

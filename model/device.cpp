@@ -82,7 +82,7 @@ void Device::applyNamingRule() {
     if (last != std::string::npos && last + 1 < name.size()) {
         name.erase(last + 1);
     }
-    if (theComponent != nullptr && !theComponent->buildingCatalog) {
+    if (theComponent != nullptr && !theComponent->catalogBuiltByThisThread()) {
         const std::string stem = name;
         for (unsigned number = 0;; ++number) {
             std::string candidate = stem + std::to_string(number);
