@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -20,13 +21,16 @@ namespace {
 
 using e2e::hostLibrary;
 
-// The user presses both buttons twice in their panes, which ends the try.
-void pressBothButtons(const std::string& displayName, const std::atomic<bool>& runEnded) {
+// The user's side: waits for the window (the try is under way then), has `whileShown` run, then
+// presses both buttons twice in their panes, which ends the try.
+void withTheWindowShown(const std::string& displayName, const std::atomic<bool>& runEnded,
+                        const std::function<void()>& whileShown) {
     e2e::ScreenUser user(displayName);
     ASSERT_TRUE(user.connected());
     e2e::FoundTestWindow window;
     ASSERT_TRUE(user.waitForTestWindow(window, [&] { return !runEnded.load(); }))
         << "no pointer test window";
+    whileShown();
     user.click(window.panes[0].window, e2e::kLeftButton, 2);
     user.click(window.panes[1].window, e2e::kRightButton, 2);
 }
@@ -63,14 +67,12 @@ TEST(CancelFromAnotherThread, AnsweredAtOnceWhileThePointerWindowWaitsAndTheRunE
                     hostLibrary().send(e2e::runPointerTestCommand("mouse0", {{"retries", "0"}}));
                 runEnded = true;
             } else if (thread == 1) {
-                while (!running) {
-                    std::this_thread::yield();
-                }
-                cancelReply = hostLibrary().send(
-                    "<cancelTest device=\"mouse0\" test=\"pointerTest\" "
-                    "component=\"durizer.so\"/>");
-                runEndedBeforeCancelReply = runEnded;
-                pressBothButtons(server.displayName(), runEnded);
+                withTheWindowShown(server.displayName(), runEnded, [&] {
+                    cancelReply = hostLibrary().send(
+                        "<cancelTest device=\"mouse0\" test=\"pointerTest\" "
+                        "component=\"durizer.so\"/>");
+                    runEndedBeforeCancelReply = runEnded;
+                });
             } else {
                 // Waits its turn (or runs while the run calls the host); complete either way.
                 while (!running) {
