@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "component/command_lock.h"
 #include "component/mda_error.h"
 #include "component/tag_names.h"
 #include "component/test_component.h"
@@ -133,7 +134,11 @@ void Device::addTest(Test* test) {
         if (running) {
             retiredTests.reserve(retiredTests.size() + 1);
         }
-        tests.erase(same);
+        {
+            // A cancel request from another thread may be looking the test up.
+            const ComponentStateGuard guard(componentStateMutex());
+            tests.erase(same);
+        }
         if (running) {
             retiredTests.push_back(replaced);
         } else {
@@ -141,6 +146,7 @@ void Device::addTest(Test* test) {
         }
     }
     test->attached();
+    const ComponentStateGuard guard(componentStateMutex());
     tests.push_back(test);
 }
 

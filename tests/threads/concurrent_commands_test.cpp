@@ -32,12 +32,13 @@ const std::vector<Command>& allCommands() {
         {"<getDiagVersion/>", {"diagVersion"}},
         {"<id component=\"durizer.so\"/>", {"idResult"}},
         {"<catalog component=\"durizer.so\"/>", {"catResult"}},
-        // On-line the devices offer no test: a failed result.
+        // On-line the devices offer no test, off-line its window cannot open: a failed result.
         {"<runTest device=\"mouse0\" test=\"pointerTest\" component=\"durizer.so\"/>",
          {"testResult"}},
-        // "Test not found", or "Device not found" while another thread's id replaces them.
+        // Off-line answered; on-line "Test not found"; "Device not found" while another
+        // thread's id replaces the devices.
         {"<cancelTest device=\"mouse1\" test=\"pointerTest\" component=\"durizer.so\"/>",
-         {"error", "testResult"}},
+         {"diagOutput", "error", "testResult"}},
         {"<deviceAction device=\"mouse1\"/>", {""}},
         {"<diagRunBegin><diagRun/></diagRunBegin>", {""}},
         {"<notACommand/>", {"error"}},
@@ -91,6 +92,7 @@ struct Mix {
     const char* label;
     std::vector<size_t> commands;  // indexes into allCommands()
     bool setCallback;
+    bool offline;
 };
 
 struct MixCase {
@@ -103,7 +105,7 @@ class CommandMixes : public ::testing::TestWithParam<MixCase> {};
 TEST_P(CommandMixes, FromSeveralThreadsGiveEachThreadItsOwnCompleteReplies) {
     const MixCase c = GetParam();
     e2e::HostProcess host([&] {
-        threads::startSession();
+        threads::startSession(c.mix.offline);
         const std::vector<Command>& commands = allCommands();
         threads::onThreads(c.threadCount, [&](int thread) {
             const size_t count = c.mix.commands.size();
@@ -124,10 +126,12 @@ TEST_P(CommandMixes, FromSeveralThreadsGiveEachThreadItsOwnCompleteReplies) {
 
 std::vector<MixCase> mixCases() {
     const std::vector<Mix> mixes = {
-        {"Version", {0}, false},
-        {"Id", {1}, false},
-        {"CatalogAndId", {2, 1}, false},
-        {"Every", {0, 1, 2, 3, 4, 5, 6, 7, 8}, true},
+        {"Version", {0}, false, false},
+        {"Id", {1}, false, false},
+        {"CatalogAndId", {2, 1}, false, false},
+        {"Every", {0, 1, 2, 3, 4, 5, 6, 7, 8}, true, false},
+        // Runs and cancel requests of tests that id replaces meanwhile.
+        {"RunsCancelsAndIdOffline", {3, 4, 1, 0}, false, true},
     };
     std::vector<MixCase> cases;
     for (const Mix& mix : mixes) {

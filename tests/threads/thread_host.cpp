@@ -19,8 +19,13 @@ char* threadSafeCallback(const char* eventText) {
     return nullptr;
 }
 
-void startSession() {
-    unsetenv("KESTRIX_CD");
+void startSession(bool offline) {
+    if (offline) {
+        setenv("KESTRIX_CD", "1", 1);
+        unsetenv("DISPLAY");
+    } else {
+        unsetenv("KESTRIX_CD");
+    }
     unsetenv("VORPEL");
     setenv("DURIZER_SYSFS_ROOT", e2e::fixturePath("sysfs-laptop").c_str(), 1);
     e2e::HostLibrary& library = e2e::hostLibrary();

@@ -20,8 +20,9 @@ extern std::atomic<int> eventsSeen;
 extern std::function<void(const std::string& eventText)> onEvent;
 char* threadSafeCallback(const char* eventText);
 
-// Initialize on the laptop fixture tree, on-line (no tests are offered), with the callback.
-void startSession();
+// Initialize on the laptop fixture tree with the callback: on-line, where no tests are offered,
+// or off-line without a display, where every run of the pointer test fails at once.
+void startSession(bool offline = false);
 
 // Runs `body(index)` on `count` threads at once and joins them.
 void onThreads(int count, const std::function<void(int)>& body);
