@@ -257,4 +257,45 @@ TEST(HelperThreads, CommandsFromAHelperTheCallbackWaitsForComplete) {
     EXPECT_EQ(host.finish(), "");
 }
 
+// The USB check asks to unplug a mouse; the host's callback has a helper thread send a cancel
+// request and another command before it answers. The first try fails on the mouse left
+// plugged in; the second one does not start, and the run ends canceled.
+TEST(HelperThreads, APromptAnsweredWithTheHelpOfAnotherThread) {
+    e2e::HostProcess host([&] {
+        std::string cancelReply;
+        std::string versionReply;
+        std::atomic<int> prompts{0};
+        threads::onEvent = [&](const std::string& event) {
+            if (XmlObject(event).name != "diagPrompt" || prompts++ > 0) {
+                return;
+            }
+            std::thread helper([&] {
+                cancelReply = hostLibrary().send(
+                    "<cancelTest device=\"mouse0\" test=\"pointerTest\" "
+                    "component=\"durizer.so\"/>");
+                versionReply = hostLibrary().send("<getDiagVersion/>");
+            });
+            helper.join();
+        };
+        unsetenv("DISPLAY");
+        setenv("KESTRIX_CD", "1", 1);
+        setenv("DURIZER_SYSFS_ROOT", e2e::fixturePath("e2e-usb-mouse").c_str(), 1);
+        hostLibrary().initialize(e2e::configuration().c_str());
+        hostLibrary().callback(&threads::threadSafeCallback);
+        ASSERT_EQ(
+            e2e::deviceNamesOf(XmlObject(hostLibrary().send("<id component=\"durizer.so\"/>"))),
+            (std::vector<std::string>{"mouse0", "mouse1"}));
+
+        const XmlObject run(hostLibrary().send(
+            e2e::runPointerTestCommand("mouse0", {{"checkUSBMouse", "1"}, {"retries", "1"}})));
+        threads::onEvent = nullptr;
+        EXPECT_EQ(prompts.load(), 1);
+        EXPECT_EQ(XmlObject(cancelReply).getAttribute("status", ""), "Success") << cancelReply;
+        EXPECT_EQ(versionReply, kVersionReply);
+        EXPECT_EQ(run.getAttribute("currentState", ""), "canceled") << run.toText();
+        hostLibrary().uninitialize(nullptr);
+    });
+    EXPECT_EQ(host.finish(), "");
+}
+
 }  // namespace
