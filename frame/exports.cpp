@@ -6,6 +6,7 @@
 #include <cstring>
 #include <exception>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 #include "component/command_lock.h"
@@ -135,8 +136,10 @@ std::optional<std::string> cancelWithoutWaiting(const char* text,
     std::optional<XmlObject> command;
     try {
         command.emplace(std::string(text));
-    } catch (const std::exception& e) {
-        parseFailure.emplace(e.what());
+    } catch (const std::runtime_error& e) {
+        parseFailure.emplace(e.what());  // the parser's failure
+        return std::nullopt;
+    } catch (...) {
         return std::nullopt;
     }
     if (compareNoCase(command->name, TagNames::cancelTest) != 0) {
