@@ -3,6 +3,7 @@
 // helper thread while the host's callback waits for it.
 
 #include <atomic>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -99,6 +100,10 @@ struct MixCase {
     Mix mix;
     int threadCount;
 };
+
+void PrintTo(const MixCase& c, std::ostream* out) {
+    *out << c.mix.label << " on " << c.threadCount << " threads";
+}
 
 class CommandMixes : public ::testing::TestWithParam<MixCase> {};
 
