@@ -1,7 +1,9 @@
 #include "environment/run_environment.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <exception>
+#include <mutex>
 
 #include "platform/registry.h"
 #include "runtime/debug_log.h"
@@ -14,9 +16,11 @@ const char* const winPeKey = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\W
 
 enum WinPeState : int32_t { isWinPe = 0, notWinPe = 1, undetermined = 2 };
 
+// The queries are exports, called from any host thread; they read the file under this lock.
+std::recursive_mutex configMutex;
 XmlObject diagConfig;
 bool configLoaded = false;
-int32_t winPeState = undetermined;
+std::atomic<int32_t> winPeState{undetermined};
 
 // Reads "diagconfig.xml" once; after a malformed file the next query tries again.
 XmlObject& config() {
@@ -39,6 +43,7 @@ bool variableDefined(const char* name) {
 template <class Query>
 int32_t answer(Query query) noexcept {
     try {
+        const std::lock_guard<std::recursive_mutex> guard(configMutex);
         return query() ? 1 : 0;
     } catch (...) {
         return 0;
@@ -93,6 +98,7 @@ int32_t dvmIsSurveyOnly(void) {
 int32_t dvmUseHealthDriver(void) {
     int32_t useIt = 1;
     try {
+        const std::lock_guard<std::recursive_mutex> guard(configMutex);
         useIt = config().valueAt("vm/@healthDriver", "") == "0" ? 0 : 1;
     } catch (...) {
     }
@@ -100,7 +106,7 @@ int32_t dvmUseHealthDriver(void) {
 }
 
 int32_t dvmIsWinPE(void) {
-    switch (winPeState) {
+    switch (winPeState.load()) {
         case isWinPe:
             return 1;
         case notWinPe:
@@ -120,6 +126,7 @@ int32_t dvmIsWinPE(void) {
 }
 
 void resetRunEnvironmentForTesting() {
+    const std::lock_guard<std::recursive_mutex> guard(configMutex);
     diagConfig.clear();
     diagConfig.parent = nullptr;
     configLoaded = false;

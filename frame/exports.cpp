@@ -1,18 +1,22 @@
 // The library's C interface. Nothing may cross it as an exception: every entry point catches
 // everything, and ExecuteXMLCommand always answers.
 
-#include <atomic>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
+#include <optional>
+#include <stdexcept>
 #include <string>
 
 #include "environment/failure_log_file.h"
 #include "frame/entry_points.h"
 #include "frame/lifecycle.h"
 #include "frame/result_buffers.h"
+#include "model/command_lock.h"
 #include "model/test_component.h"
 #include "runtime/debug_log.h"
+#include "runtime/text_compare.h"
 #include "text/mda_error.h"
 #include "text/translator.h"
 #include "xml/tag_names.h"
@@ -27,26 +31,56 @@ void logFailure(const char* entryPoint, const char* what) {
     debugLog("%s: %s\n", entryPoint, what);
 }
 
-// ExecuteXMLCommand calls in progress (a host callback may send commands of its own).
-std::atomic<int32_t> executeDepth{0};
-
-class ExecuteInProgress {
+// Initialize and Uninitialize create and destroy the component: they wait until no command is
+// in progress on any thread. Called from inside a command (from the host's callback) they would
+// pull the component away from under it: a misuse of the interface, and nothing happens.
+class LifecycleHold {
   public:
-    ExecuteInProgress() { ++executeDepth; }
-    ~ExecuteInProgress() { --executeDepth; }
-    ExecuteInProgress(const ExecuteInProgress&) = delete;
-    ExecuteInProgress& operator=(const ExecuteInProgress&) = delete;
+    explicit LifecycleHold(const char* entryPoint) : refused_(CommandLock::insideCommand()) {
+        if (refused_) {
+            debugLog("%s refused: a command is being executed\n", entryPoint);
+        } else {
+            commandLock().lockWhenIdle();
+        }
+    }
+    ~LifecycleHold() {
+        if (!refused_) {
+            commandLock().unlock();
+        }
+    }
+    LifecycleHold(const LifecycleHold&) = delete;
+    LifecycleHold& operator=(const LifecycleHold&) = delete;
+
+    bool refused() const { return refused_; }
+
+  private:
+    bool refused_;
 };
 
-// Creating or destroying the component under a running command would pull it away from under
-// that command: a host doing so from its callback misuses the interface, and nothing happens.
-bool refusedWhileExecuting(const char* entryPoint) {
-    if (executeDepth.load() == 0) {
-        return false;
+// The command lock held (taken already, or taken here) for one command of this thread.
+class CommandHold {
+  public:
+    explicit CommandHold(bool locked) {
+        if (!locked) {
+            commandLock().lock();
+        }
+        commandLock().beginCommand();
     }
-    debugLog("%s refused: a command is being executed\n", entryPoint);
-    return true;
-}
+    ~CommandHold() {
+        commandLock().endCommand();
+        commandLock().unlock();
+    }
+    CommandHold(const CommandHold&) = delete;
+    CommandHold& operator=(const CommandHold&) = delete;
+};
+
+class LockHold {
+  public:
+    LockHold() { commandLock().lock(); }
+    ~LockHold() { commandLock().unlock(); }
+    LockHold(const LockHold&) = delete;
+    LockHold& operator=(const LockHold&) = delete;
+};
 
 std::string setCallbackReply() {
     XmlObject reply;
@@ -56,27 +90,7 @@ std::string setCallbackReply() {
     return reply.toText();
 }
 
-}  // namespace
-
-DURIZER_EXPORT void Initialize(const char* configXml) {
-    try {
-        if (refusedWhileExecuting("Initialize")) {
-            return;
-        }
-        initializeComponent(configXml);
-    } catch (const std::exception& e) {
-        logFailure("Initialize", e.what());
-    } catch (const MdaWarning& e) {
-        logFailure("Initialize", e.caption.c_str());
-    } catch (...) {
-        logFailure("Initialize", "unknown failure");
-    }
-}
-
-DURIZER_EXPORT void InitializeTCTranslator(const char* languageCode) {
-    if (languageCode == nullptr) {
-        return;
-    }
+void startAndLoadTranslator(const char* languageCode) {
     try {
         startTranslator(languageCode);
     } catch (...) {
@@ -95,9 +109,123 @@ DURIZER_EXPORT void InitializeTCTranslator(const char* languageCode) {
     }
 }
 
+// Whether the text's root tag is cancelTest, judged from its first tag only (a comment or an
+// instruction in front makes it wait its turn like any command).
+bool looksLikeCancel(const char* text) {
+    const char* tag = text;
+    while (*tag != '\0' && isBlank(*tag)) {
+        ++tag;
+    }
+    const size_t length = std::strlen(TagNames::cancelTest);
+    if (*tag != '<' || compareNoCase(tag + 1, TagNames::cancelTest, length) != 0) {
+        return false;
+    }
+    const char after = tag[1 + length];
+    return isBlank(after) || after == '/' || after == '>';
+}
+
+// A cancelTest while another thread runs a command (a test, typically): answered at once,
+// without waiting for that command. Nothing when the text is no cancel request or when the
+// cancel fails (the test does not exist): then it waits its turn, and the dispatcher answers.
+// A text that does not parse leaves its parse failure for the reply.
+std::optional<std::string> cancelWithoutWaiting(const char* text,
+                                                std::optional<CommandParseError>& parseFailure) {
+    if (!looksLikeCancel(text)) {
+        return std::nullopt;
+    }
+    std::optional<XmlObject> command;
+    try {
+        command.emplace(std::string(text));
+    } catch (const std::runtime_error& e) {
+        parseFailure.emplace(e.what());  // the parser's failure
+        return std::nullopt;
+    } catch (...) {
+        return std::nullopt;
+    }
+    if (compareNoCase(command->name, TagNames::cancelTest) != 0) {
+        return std::nullopt;
+    }
+    const ComponentStateGuard guard(componentStateMutex());
+    if (theComponent == nullptr) {
+        return std::nullopt;
+    }
+    try {
+        return theComponent->cancelTest(*command);
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+std::string executeHeld(const char* text) {
+    if (theComponent == nullptr) {
+        return notInitializedReply();
+    }
+    try {
+        return theComponent->execute(text);
+    } catch (const CommandParseError& e) {
+        return unparsableCommandReply(e.what());
+    } catch (const MdaError& e) {
+        return commandFailureReply(text, &e, "");
+    } catch (const std::exception& e) {
+        return commandFailureReply(text, nullptr, e.what());
+    } catch (...) {
+        return commandFailureReply(text, nullptr, "");
+    }
+}
+
+// One command: in turn with the commands of other threads, except a cancel request for a run in
+// progress.
+std::string answerCommand(const char* text) {
+    const bool locked = commandLock().tryLock();
+    std::optional<CommandParseError> parseFailure;
+    if (!locked) {
+        if (std::optional<std::string> reply = cancelWithoutWaiting(text, parseFailure)) {
+            return *reply;
+        }
+    }
+    const CommandHold hold(locked);
+    if (parseFailure.has_value()) {
+        return theComponent == nullptr ? notInitializedReply()
+                                       : unparsableCommandReply(parseFailure->what());
+    }
+    return executeHeld(text);
+}
+
+}  // namespace
+
+DURIZER_EXPORT void Initialize(const char* configXml) {
+    try {
+        const LifecycleHold hold("Initialize");
+        if (hold.refused()) {
+            return;
+        }
+        initializeComponent(configXml);
+    } catch (const std::exception& e) {
+        logFailure("Initialize", e.what());
+    } catch (const MdaWarning& e) {
+        logFailure("Initialize", e.caption.c_str());
+    } catch (...) {
+        logFailure("Initialize", "unknown failure");
+    }
+}
+
+DURIZER_EXPORT void InitializeTCTranslator(const char* languageCode) {
+    if (languageCode == nullptr) {
+        return;
+    }
+    try {
+        const LockHold hold;
+        const ComponentStateGuard tables(componentStateMutex());
+        startAndLoadTranslator(languageCode);
+    } catch (...) {
+        logFailure("InitializeTCTranslator", "unknown failure");
+    }
+}
+
 DURIZER_EXPORT void Uninitialize(const char* configXml) {
     try {
-        if (refusedWhileExecuting("Uninitialize")) {
+        const LifecycleHold hold("Uninitialize");
+        if (hold.refused()) {
             return;
         }
         uninitializeComponent(configXml);
@@ -111,26 +239,21 @@ DURIZER_EXPORT void Uninitialize(const char* configXml) {
 }
 
 DURIZER_EXPORT bool IsInitialized(void) {
-    return theComponent != nullptr;
+    try {
+        const ComponentStateGuard guard(componentStateMutex());
+        return theComponent != nullptr;
+    } catch (...) {
+        return false;
+    }
 }
 
 DURIZER_EXPORT char* ExecuteXMLCommand(const char* commandXml) {
     const char* text = commandXml != nullptr ? commandXml : "";
     std::string reply;
-    // Also over the error path: it sends the "Error" event through the component.
-    const ExecuteInProgress inProgress;
     try {
-        if (theComponent == nullptr) {
-            reply = notInitializedReply();
-        } else {
-            reply = theComponent->execute(text);
-        }
-    } catch (const MdaError& e) {
-        reply = commandFailureReply(text, &e, "");
-    } catch (const std::exception& e) {
-        reply = commandFailureReply(text, nullptr, e.what());
+        reply = answerCommand(text);
     } catch (...) {
-        reply = commandFailureReply(text, nullptr, "");
+        logFailure("ExecuteXMLCommand", "no reply could be built");
     }
     return commandResults().append(reply);
 }
@@ -142,6 +265,7 @@ DURIZER_EXPORT void FreeLastExecuteXMLCommandResult(void) {
 DURIZER_EXPORT char* SetCallback(DurizerEventCallback callback) {
     std::string reply;
     try {
+        const LockHold hold;
         if (theComponent == nullptr) {
             reply = notInitializedReply();
         } else {

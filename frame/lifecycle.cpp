@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "environment/failure_log_file.h"
+#include "model/command_lock.h"
 #include "model/test_component.h"
 #include "mouse/mouse_test_component.h"
 #include "persist/state_file.h"
@@ -11,6 +12,7 @@
 #include "text/mda_error.h"
 #include "text/translator.h"
 #include "xml/tag_names.h"
+#include "xml/xml_characters.h"
 #include "xml/xml_object.h"
 
 namespace {
@@ -64,7 +66,10 @@ void saveComponent(const std::string& stateFile) {
 void destroyComponent() {
     TestComponent* component = theComponent;
     // Null first: nothing reached from the destructor may send events to a dying component.
-    theComponent = nullptr;
+    {
+        const ComponentStateGuard guard(componentStateMutex());
+        theComponent = nullptr;
+    }
     delete component;
 }
 
@@ -94,6 +99,8 @@ void initializeComponent(const char* configXml) {
     if (component == nullptr) {
         component = new MouseTestComponent;
     }
+    // The dictionaries load under the guard too: a cancel request may translate meanwhile.
+    const ComponentStateGuard guard(componentStateMutex());
     theComponent = component;
     theComponent->componentName = config.getAttribute(TagNames::component, "");
     theComponent->onInitialize();
@@ -130,24 +137,31 @@ std::string notInitializedReply() {
     return MdaError(ErrorCaption::uninitialized, "", "").toXmlText();
 }
 
+std::string unparsableCommandReply(const std::string& parseFailure) {
+    try {
+        // The parser's message quotes the command text, which may hold what XML cannot carry.
+        MdaError error(ErrorCaption::invalidCommand, xmlCharactersOnly(parseFailure), "");
+        error.applyFrontEndErrorMap();
+        return TestComponent::reportCommandError(error, "");
+    } catch (...) {
+        return std::string();
+    }
+}
+
 std::string commandFailureReply(const char* commandText, const MdaError* escaped,
                                 const std::string& what) {
     try {
         std::string component;
-        bool parsed = false;
-        std::string parseFailure;
         try {
             const XmlObject command{std::string(commandText != nullptr ? commandText : "")};
             component = command.getAttribute(TagNames::component, "");
-            parsed = true;
-        } catch (const std::exception& e) {
-            parseFailure = e.what();
+        } catch (const std::exception&) {
+            // Parsed once already by the dispatcher; the component stays unnamed.
         }
         if (escaped != nullptr) {
             return TestComponent::reportCommandError(*escaped, component);
         }
-        MdaError error = parsed ? MdaError(ErrorCaption::internalError, what, "")
-                                : MdaError(ErrorCaption::invalidCommand, parseFailure, "");
+        MdaError error(ErrorCaption::internalError, what, "");
         error.applyFrontEndErrorMap();
         return TestComponent::reportCommandError(error, component);
     } catch (...) {

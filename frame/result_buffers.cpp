@@ -1,7 +1,9 @@
 #include "frame/result_buffers.h"
 
 #include <cstring>
+#include <mutex>
 #include <new>
+#include <vector>
 
 #include "frame/entry_points.h"
 
@@ -29,14 +31,55 @@ void ResultBufferList::releaseLast() {
     MdaFree(buffer);
 }
 
-// Built at first use, which is the library's load (see library_load.cpp); never destroyed, so
-// that buffers a host still holds after unloading stay valid.
+namespace {
+
+// Lists of threads that ended while the host still held some of their buffers: they stay valid
+// (and reachable), as the host owns them. Never destroyed.
+std::mutex& endedListsMutex() {
+    static std::mutex* mutex = new std::mutex;
+    return *mutex;
+}
+
+std::vector<ResultBufferList*>& endedLists() {
+    static std::vector<ResultBufferList*>* lists = new std::vector<ResultBufferList*>;
+    return *lists;
+}
+
+void keepOrDelete(ResultBufferList* list) {
+    if (list->size() == 0) {
+        delete list;
+        return;
+    }
+    try {
+        const std::lock_guard<std::mutex> guard(endedListsMutex());
+        endedLists().push_back(list);
+    } catch (...) {
+        // Out of memory at thread end: the list is lost, the host's buffers stay valid.
+    }
+}
+
+// Each thread's replies are its own: FreeLast releases the calling thread's last reply.
+struct ThreadResultLists {
+    ResultBufferList* commands = new ResultBufferList;
+    ResultBufferList* callbacks = new ResultBufferList;
+
+    ThreadResultLists() = default;
+    ThreadResultLists(const ThreadResultLists&) = delete;
+    ThreadResultLists& operator=(const ThreadResultLists&) = delete;
+    ~ThreadResultLists() {
+        keepOrDelete(commands);
+        keepOrDelete(callbacks);
+    }
+};
+
+thread_local ThreadResultLists threadLists;
+
+}  // namespace
+
 ResultBufferList& commandResults() {
-    static ResultBufferList* list = new ResultBufferList;
-    return *list;
+    return *threadLists.commands;
 }
 
 ResultBufferList& callbackResults() {
-    static ResultBufferList* list = new ResultBufferList;
-    return *list;
+    return *threadLists.callbacks;
 }

@@ -24,6 +24,6 @@ class ResultBufferList {
     std::deque<char*> buffers;
 };
 
-// Replies of ExecuteXMLCommand and of SetCallback.
+// Replies of ExecuteXMLCommand and of SetCallback, one pair of lists per thread.
 ResultBufferList& commandResults();
 ResultBufferList& callbackResults();

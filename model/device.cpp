@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "model/command_lock.h"
 #include "model/diagnosis.h"
 #include "model/test.h"
 #include "model/test_component.h"
@@ -122,7 +123,7 @@ void Device::applyNamingRule() {
     if (last != std::string::npos && last + 1 < name.size()) {
         name.erase(last + 1);
     }
-    if (theComponent != nullptr && !theComponent->buildingCatalog) {
+    if (theComponent != nullptr && !theComponent->catalogBuiltByThisThread()) {
         name = theComponent->devices.firstFreeName(name);
     }
     if (name != given) {
@@ -166,7 +167,11 @@ void Device::addTest(Test* test) {
         if (running) {
             retiredTests.reserve(retiredTests.size() + 1);
         }
-        tests.erase(same);
+        {
+            // A cancel request from another thread may be looking the test up.
+            const ComponentStateGuard guard(componentStateMutex());
+            tests.erase(same);
+        }
         if (running) {
             retiredTests.push_back(replaced);
         } else {
@@ -174,6 +179,7 @@ void Device::addTest(Test* test) {
         }
     }
     test->attached();
+    const ComponentStateGuard guard(componentStateMutex());
     tests.push_back(test);
 }
 

@@ -3,9 +3,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <stdexcept>
 #include <utility>
-
 #include "environment/failure_log_file.h"
+#include "model/command_lock.h"
 #include "model/device.h"
 #include "model/search_device.h"
 #include "persist/ptstream.h"
@@ -15,6 +16,7 @@
 #include "text/mda_error.h"
 #include "text/translator.h"
 #include "xml/tag_names.h"
+#include "xml/xml_characters.h"
 #include "xml/xml_object.h"
 
 TestComponent* theComponent = nullptr;
@@ -24,13 +26,19 @@ namespace {
 // Clears the catalog flag however the catalog row is left.
 class CatalogFlag {
   public:
-    explicit CatalogFlag(std::atomic<bool>& flag) : flag_(flag) { flag_ = true; }
-    ~CatalogFlag() { flag_ = false; }
+    explicit CatalogFlag(TestComponent& component) : component_(component) {
+        component_.catalogThread = std::this_thread::get_id();
+        component_.buildingCatalog = true;
+    }
+    ~CatalogFlag() {
+        component_.buildingCatalog = false;
+        component_.catalogThread = std::thread::id();
+    }
     CatalogFlag(const CatalogFlag&) = delete;
     CatalogFlag& operator=(const CatalogFlag&) = delete;
 
   private:
-    std::atomic<bool>& flag_;
+    TestComponent& component_;
 };
 
 bool isTag(const std::string& name, const char* tag) {
@@ -90,14 +98,26 @@ void TestComponent::onInitialize() {}
 
 void TestComponent::onUninitialize() {}
 
+namespace {
+
+XmlObject parseCommand(const std::string& commandText) {
+    try {
+        return XmlObject(commandText);
+    } catch (const std::runtime_error& failure) {
+        throw CommandParseError(failure.what());
+    }
+}
+
+}  // namespace
+
 std::string TestComponent::execute(const std::string& commandText) {
-    XmlObject command(commandText);
+    XmlObject command = parseCommand(commandText);
     const std::string component = command.getAttribute(TagNames::component, "");
     std::string reply;
     try {
         const std::string& tag = command.name;
         if (isTag(tag, TagNames::catalog)) {
-            CatalogFlag flag(buildingCatalog);
+            CatalogFlag flag(*this);
             sendDiagEvent(translate("Building Catalog"), "");
             reply = catalog();
         } else if (isTag(tag, TagNames::id)) {
@@ -126,7 +146,8 @@ std::string TestComponent::execute(const std::string& commandText) {
                 diagRunEnd(*run);
             }
         } else {
-            throw MdaError(ErrorCaption::invalidCommand, tag);
+            // The tag is echoed into the reply, which must stay XML.
+            throw MdaError(ErrorCaption::invalidCommand, xmlCharactersOnly(tag));
         }
     } catch (const MdaError& error) {
         reply = reportCommandError(error, component);
@@ -175,7 +196,12 @@ std::string TestComponent::sendEvent(const std::string& eventText) {
     if (callback == nullptr) {
         throw MdaError(ErrorCaption::callbackNotRegistered, "");
     }
-    char* answer = callback(eventText.c_str());
+    char* answer = nullptr;
+    {
+        // Commands the host sends meanwhile from other threads run now (see CommandLock).
+        const HostCall waitingForHost;
+        answer = callback(eventText.c_str());
+    }
     if (answer == nullptr) {
         return "";
     }
@@ -200,13 +226,24 @@ Device* TestComponent::findDevice(const std::string& name) const {
     return found == devices.end() ? nullptr : *found;
 }
 
+bool TestComponent::catalogBuiltByThisThread() const {
+    if (!buildingCatalog) {
+        return false;
+    }
+    const std::thread::id builder = catalogThread;
+    return builder == std::thread::id() || builder == std::this_thread::get_id();
+}
+
 void TestComponent::deleteDevices() {
     const bool inUse = devicesInUse.load() > 0;
     if (inUse) {
         retiredDevices.reserve(retiredDevices.size() + devices.size());
     }
     DeviceSet doomed;
-    doomed.swap(devices);
+    {
+        const ComponentStateGuard guard(componentStateMutex());
+        doomed.swap(devices);
+    }
     if (inUse) {
         retiredDevices.insert(retiredDevices.end(), doomed.begin(), doomed.end());
         return;

@@ -2,7 +2,10 @@
 
 #include <atomic>
 #include <cstdint>
+#include <set>
+#include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "model/device_set.h"
@@ -16,10 +19,19 @@ class XmlObject;
 // the shared C heap, released by the library) or null.
 using EventCallback = char* (*)(const char*);
 
+// The parser's failure on a command text, as execute raises it (same message).
+class CommandParseError : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
 // Base of every test component: owns the devices, dispatches commands, sends events.
 class TestComponent : public Persistent {
   public:
     std::atomic<bool> buildingCatalog{false};
+    // The thread whose catalog command set buildingCatalog (none when it was set otherwise):
+    // commands that other threads send meanwhile name their devices as usual.
+    std::atomic<std::thread::id> catalogThread;
     DeviceSet devices;  // owned
     EventCallback eventCallback = nullptr;
     std::string componentName;
@@ -38,8 +50,8 @@ class TestComponent : public Persistent {
 
     virtual void onInitialize();
     virtual void onUninitialize();
-    // Parses a command text and answers it. Parse failures and failures that are not
-    // MdaError leave it uncaught.
+    // Parses a command text and answers it. Parse failures (as CommandParseError) and failures
+    // that are not MdaError leave it uncaught.
     virtual std::string execute(const std::string& commandText);
     // What the dispatcher does with a caught error: the "Error" event (when it can be sent),
     // the failure file of `component`, and the error element's text as the reply.
@@ -59,6 +71,8 @@ class TestComponent : public Persistent {
     std::string sendEvent(const std::string& eventText);
     void sendDiagEvent(const std::string& caption, const std::string& description);
     Device* findDevice(const std::string& name) const;
+    // buildingCatalog, as it applies to the calling thread's commands.
+    bool catalogBuiltByThisThread() const;
     // Empties the set. The devices are destroyed at once, or when the last DeviceUse ends.
     void deleteDevices();
     void beginDeviceUse();

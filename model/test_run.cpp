@@ -6,6 +6,7 @@
 #include <exception>
 #include <string>
 
+#include "model/command_lock.h"
 #include "model/cpu_placement.h"
 #include "model/device.h"
 #include "model/prompt.h"
@@ -238,8 +239,12 @@ std::string Test::performRun(XmlObject& command) {
     BusyDevice busyDevice(locksDevice() ? device : nullptr);
     std::string result;
     try {
-        loop = leadingDecimal(command.getAttribute(TagNames::loop, ""));
-        recordNum = leadingDecimal(command.getAttribute(TagNames::recordNum, ""));
+        {
+            // A cancel request from another thread reads them for its reply.
+            const ComponentStateGuard guard(componentStateMutex());
+            loop = leadingDecimal(command.getAttribute(TagNames::loop, ""));
+            recordNum = leadingDecimal(command.getAttribute(TagNames::recordNum, ""));
+        }
         cancelRequested = false;
         markRunning();
 

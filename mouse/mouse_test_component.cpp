@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "model/command_lock.h"
 #include "mouse/mouse_device.h"
 #include "mouse/pointing_device_discovery.h"
 #include "mouse/wmi_class.h"
@@ -18,7 +19,10 @@ Persistent* MouseTestComponent::assign(const Persistent& other) {
     // The copy owns clones of the source's devices; take them over and let it delete ours.
     MouseTestComponent copy(*source);
     deleteDevices();
-    devices.swap(copy.devices);
+    {
+        const ComponentStateGuard guard(componentStateMutex());
+        devices.swap(copy.devices);
+    }
     buildingCatalog = copy.buildingCatalog.load();
     eventCallback = copy.eventCallback;
     componentName.swap(copy.componentName);
@@ -73,6 +77,7 @@ void MouseTestComponent::discoverPointingDevices() {
         logPointingDevice(properties, baseName);
         auto device = std::make_unique<MouseDevice>(baseName);
         fillMouseDevice(*device, properties);
+        const ComponentStateGuard guard(componentStateMutex());
         if (devices.insert(device.get()).second) {
             device.release();  // the set owns it now
         }

@@ -5,6 +5,7 @@
 #include "runtime/debug_log.h"
 #include "text/format_text.h"
 #include "text/translator.h"
+#include "xml/xml_characters.h"
 
 PointingDeviceProperties readPointingDeviceProperties(WmiClass& connection) {
     PointingDeviceProperties p;
@@ -114,12 +115,13 @@ void logPointingDevice(const PointingDeviceProperties& p, const std::string& han
 }
 
 void fillMouseDevice(MouseDevice& device, const PointingDeviceProperties& p) {
-    device.caption = p.caption;
+    // Names from the system go into the id reply, which must stay XML.
+    device.caption = xmlAttributeCharactersOnly(p.caption);
     device.description = interfaceLabel(p.deviceInterface);
     device.irq = irqText(p.deviceInterface);
     // Unsigned, so that no value the system reports turns negative.
     device.resolution = p.resolution != 0 ? formatText("%u", p.resolution) : "";
     device.sampleRate = p.sampleRate != 0 ? formatText("%u", p.sampleRate) : "";
-    device.mouseType = mouseTypeName(p.name);
+    device.mouseType = xmlAttributeCharactersOnly(mouseTypeName(p.name));
     device.deviceDriver = "mouse";
 }

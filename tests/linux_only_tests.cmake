@@ -53,6 +53,8 @@ set(DURIZER_LINUX_ONLY_CASES
     # Under Wine a reader now and then finds neither save while a save renames over the file
     # (open question; the saves themselves no longer fail).
     "durizer_persist_tests:^StateFile\\.ConcurrentSavesNeverMix$"
+    # Checked with the Linux program xmllint.
+    "durizer_exports_tests:^WellFormedReplies\\."
     # A full disk made with the process's file size limit, which Windows does not have.
     "durizer_exports_tests:^FailureFile\\.FileThatCouldNotBeWrittenIsRemoved$"
     "durizer_persist_tests:^StateFile\\.FailedSaveKeepsThePreviousFile$"

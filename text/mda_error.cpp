@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <ctime>
+#include <mutex>
 #include <utility>
 
 #include "runtime/text_compare.h"
@@ -18,10 +19,18 @@ std::string fixedTimeText() {
     static const char* const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
     std::time_t now = std::time(nullptr);
-    const std::tm* local = std::localtime(&now);
-    if (local == nullptr) {
-        return "";
+    std::tm brokenDown{};
+    {
+        // localtime fills one buffer for the whole process; errors are built on any thread.
+        static std::mutex localTimeMutex;
+        const std::lock_guard<std::mutex> guard(localTimeMutex);
+        const std::tm* shared = std::localtime(&now);
+        if (shared == nullptr) {
+            return "";
+        }
+        brokenDown = *shared;
     }
+    const std::tm* local = &brokenDown;
     const int weekday = local->tm_wday >= 0 && local->tm_wday < 7 ? local->tm_wday : 0;
     const int month = local->tm_mon >= 0 && local->tm_mon < 12 ? local->tm_mon : 0;
     char text[64];

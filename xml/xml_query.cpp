@@ -1,5 +1,8 @@
 #include "xml/xml_object.h"
 
+#include <set>
+#include <stdexcept>
+#include <string>
 #include <utility>
 
 namespace {
@@ -50,6 +53,18 @@ void appendCandidates(const XmlObject& element, const std::string& head,
         if (compareNoCase(child.name, head) == 0) {
             out.push_back(&child);
         }
+    }
+}
+
+// A path that returns to elements with ".." reaches each of them once per way back, which can
+// grow exponentially with the path; far beyond any real document's, such a result is refused.
+constexpr size_t kMostQueryEntries = size_t{1} << 24;
+
+void checkQuerySize(size_t entries, bool stepsBack, const std::string& path) {
+    if (stepsBack && entries > kMostQueryEntries) {
+        throw std::runtime_error("XML path query too large: more than " +
+                                 std::to_string(kMostQueryEntries) +
+                                 " elements reached by the path " + path);
     }
 }
 
@@ -133,6 +148,73 @@ bool holdsTerm(const XmlObject& element, const XmlAttribute& term) {
     return false;
 }
 
+// The first entry of a query's result without building the result, which ".." steps can make
+// exponentially long: every element is expanded once per step, in the order the result would
+// reach it first. The filter is still tested once on every element the result would hold, so
+// that a filter failing on any of them fails the search as it fails the query.
+class FirstReached {
+  public:
+    FirstReached(const std::string& path, const std::string& filter) : filter_(filter) {
+        PathSplit split = splitPath(path);
+        heads_.push_back(split.head);
+        while (split.hasRest) {
+            split = splitPath(split.rest);
+            heads_.push_back(split.head);
+        }
+    }
+
+    const XmlObject* from(const XmlObject& start) {
+        // Depth-first with a stack of its own: a path may have any number of steps.
+        std::vector<Frame> stack;
+        enter(start, 0, stack);
+        while (!stack.empty()) {
+            Frame& frame = stack.back();
+            if (frame.next == frame.candidates.size()) {
+                stack.pop_back();
+                continue;
+            }
+            const XmlObject* candidate = frame.candidates[frame.next++];
+            if (frame.step + 1 < heads_.size()) {
+                enter(*candidate, frame.step + 1, stack);
+            } else {
+                test(candidate);
+            }
+        }
+        return first_;
+    }
+
+  private:
+    struct Frame {
+        size_t step;
+        std::vector<const XmlObject*> candidates;
+        size_t next = 0;
+    };
+
+    void enter(const XmlObject& element, size_t step, std::vector<Frame>& stack) {
+        if (!expanded_.insert({&element, step}).second) {
+            return;  // what it reaches was reached the first time already
+        }
+        Frame frame{step, {}};
+        appendCandidates(element, heads_[step], frame.candidates);
+        stack.push_back(std::move(frame));
+    }
+
+    void test(const XmlObject* candidate) {
+        if (!tested_.insert(candidate).second) {
+            return;
+        }
+        if (candidate->matchesFilter(filter_) && first_ == nullptr) {
+            first_ = candidate;
+        }
+    }
+
+    const std::string& filter_;
+    std::vector<std::string> heads_;
+    std::set<std::pair<const XmlObject*, size_t>> expanded_;
+    std::set<const XmlObject*> tested_;
+    const XmlObject* first_ = nullptr;
+};
+
 }  // namespace
 
 // Step by step: the candidates of each step are gathered from every element reached so far, in
@@ -141,10 +223,13 @@ std::vector<const XmlObject*> XmlObject::query(const std::string& path,
                                                const std::string& filter) const {
     std::vector<const XmlObject*> reached{this};
     PathSplit split = splitPath(path);
+    bool stepsBack = false;  // only ".." reaches an element more than once
     for (;;) {
+        stepsBack = stepsBack || split.head == "..";
         std::vector<const XmlObject*> candidates;
         for (const XmlObject* element : reached) {
             appendCandidates(*element, split.head, candidates);
+            checkQuerySize(candidates.size(), stepsBack, path);
         }
         if (!split.hasRest) {
             std::vector<const XmlObject*> result;
@@ -171,8 +256,7 @@ std::vector<XmlObject*> XmlObject::query(const std::string& path, const std::str
 }
 
 const XmlObject* XmlObject::queryFirst(const std::string& path, const std::string& filter) const {
-    const std::vector<const XmlObject*> found = query(path, filter);
-    return found.empty() ? nullptr : found.front();
+    return FirstReached(path, filter).from(*this);
 }
 
 XmlObject* XmlObject::queryFirst(const std::string& path, const std::string& filter) {

@@ -5,26 +5,21 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/file_lock.h"
+#include "platform/file_read_steps.h"
 #include "platform/windows/system_message.h"
 
 namespace {
 
 constexpr std::size_t kReadChunk = 64 * 1024;
 
-FileReadResult failure(FileReadStatus status, const std::string& reason) {
-    FileReadResult result;
-    result.status = status;
-    result.reason = reason;
-    return result;
-}
-
 FileReadResult openFailure(DWORD error) {
     const bool missing = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ||
                          error == ERROR_INVALID_NAME;
-    return failure(missing ? FileReadStatus::missing : FileReadStatus::unreadable,
-                   systemMessage(error));
+    return fileReadFailure(missing ? FileReadStatus::missing : FileReadStatus::unreadable,
+                           systemMessage(error));
 }
 
 const char* kindOf(DWORD type) {
@@ -62,7 +57,7 @@ FileReadResult readRegularFile(const std::string& path, const FileReadOptions& o
         return openFailure(GetLastError());
     }
     if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
-        return failure(FileReadStatus::notRegular, "not a regular file but a directory");
+        return fileReadFailure(FileReadStatus::notRegular, "not a regular file but a directory");
     }
     HANDLE file = CreateFileA(path.c_str(), GENERIC_READ,
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
@@ -73,32 +68,25 @@ FileReadResult readRegularFile(const std::string& path, const FileReadOptions& o
     const DWORD type = GetFileType(file);
     if (type != FILE_TYPE_DISK) {
         CloseHandle(file);
-        return failure(FileReadStatus::notRegular,
-                       std::string("not a regular file but ") + kindOf(type));
+        return fileReadFailure(FileReadStatus::notRegular,
+                               std::string("not a regular file but ") + kindOf(type));
     }
     // The whole-file lock works on C runtime descriptors; the descriptor owns the handle now.
     const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(file), _O_RDONLY);
     if (descriptor < 0) {
         CloseHandle(file);
-        return failure(FileReadStatus::unreadable, "no descriptor for the file");
+        return fileReadFailure(FileReadStatus::unreadable, "no descriptor for the file");
     }
     const bool locked = options.lock && lockWholeFile(descriptor);
     FileReadResult result;
     result.status = FileReadStatus::read;
     DWORD error = 0;
     if (!readAll(file, options.limit, result.content, error)) {
-        result = failure(FileReadStatus::unreadable, systemMessage(error));
+        result = fileReadFailure(FileReadStatus::unreadable, systemMessage(error));
     }
     if (locked) {
         unlockWholeFile(descriptor);
     }
     _close(descriptor);
-    if (result.status == FileReadStatus::read && result.content.size() > options.limit) {
-        if (!options.truncate) {
-            return failure(FileReadStatus::tooLarge,
-                           "longer than " + std::to_string(options.limit) + " bytes");
-        }
-        result.content.resize(options.limit);
-    }
-    return result;
+    return applyReadLimit(std::move(result), options);
 }

@@ -201,3 +201,71 @@ TEST(XmlQuery, ValueAtNamesAnAttributeOrAText) {
 }
 
 }  // namespace
+
+namespace {
+
+// Four a, each with sixteen b: every "b/.." after "a" reaches each a sixteen times more often.
+XmlObject wideDocument() {
+    std::string text = "<r>";
+    for (int a = 0; a < 4; ++a) {
+        text += "<a id='" + std::to_string(a) + "'>";
+        for (int b = 0; b < 16; ++b) {
+            text += "<b id='" + std::to_string(b) + "'/>";
+        }
+        text += "</a>";
+    }
+    return XmlObject(text + "</r>");
+}
+
+// "a", then "b/.." `times` times.
+std::string backAndForth(int times) {
+    std::string path = "a";
+    for (int i = 0; i < times; ++i) {
+        path += "/b/..";
+    }
+    return path;
+}
+
+// queryFirst answers the first entry of query without building it, so it agrees with it on
+// short paths and still answers on paths whose full result would be far too large.
+TEST(XmlQuery, FirstEntryOfPathsThatReturnThroughTheirParents) {
+    const XmlObject document = wideDocument();
+    struct Case {
+        std::string path;
+        std::string filter;
+    };
+    const std::vector<Case> cases = {
+        {backAndForth(1), ""},           {backAndForth(2) + "/b", "@id='7'"},
+        {backAndForth(3), "@id='3'"},    {"a/../a/../a/b", "@id='15'"},
+        {backAndForth(2), "@id='none'"}, {backAndForth(2) + "/../a[@id='2']/b", ""},
+        {"a/b/../../a/b/..", "@id='1'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path + " " + c.filter);
+        const std::vector<const XmlObject*> all = document.query(c.path, c.filter);
+        EXPECT_EQ(document.queryFirst(c.path, c.filter), all.empty() ? nullptr : all.front());
+    }
+    // 4 * 16^7 entries in full.
+    const XmlObject* first = document.queryFirst(backAndForth(7) + "/b", "@id='9'");
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->parent->getAttribute("id", ""), "0");
+    EXPECT_EQ(first->getAttribute("id", ""), "9");
+    // A filter that fails on an element of the result fails the first entry's search too.
+    EXPECT_THROW(XmlObject("<r><a/><a><property name='p'/></a></r>").queryFirst("a", "$p'x='v'"),
+                 std::runtime_error);
+}
+
+TEST(XmlQuery, AResultTooLargeToHoldIsRefused) {
+    const XmlObject document = wideDocument();
+    try {
+        document.query(backAndForth(7), "");
+        FAIL() << "no error";
+    } catch (const std::runtime_error& error) {
+        EXPECT_NE(std::string(error.what()).find("XML path query too large"), std::string::npos)
+            << error.what();
+    }
+    // Large results without steps back stay unbounded by this limit.
+    EXPECT_EQ(document.query("a/b", "").size(), 64u);
+}
+
+}  // namespace
