@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "environment/run_environment.h"
+#include "platform/new_file.h"
 #include "runtime/version.h"
 
 namespace {
@@ -24,9 +25,9 @@ void writeFailureLogFile(const std::string& componentName) {
             return;
         }
         const std::string fileName = "./" + componentName + ".failure.version";
-        // "x": an existing file is never rewritten, whatever it is; nothing is opened for
-        // reading, so a pipe at the path cannot block.
-        std::FILE* file = std::fopen(fileName.c_str(), "wx");
+        // An existing file is never rewritten, whatever it is; nothing is opened for reading,
+        // so a pipe at the path cannot block.
+        std::FILE* file = createNewTextFile(fileName);
         if (file == nullptr) {
             return;
         }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "frame/entry_points.h"
+#include "host/system.h"
 
 namespace {
 
@@ -23,9 +24,9 @@ char* answerEverything(const char* /*eventXml*/) {
 void startSession() {
     // A fixed device tree, off-line so that the devices offer their test, and no display, so
     // that a test try fails at once instead of waiting for clicks.
-    setenv("DURIZER_SYSFS_ROOT", DURIZER_FIXTURES_DIR "/e2e-usb-mouse", 1);
-    setenv("KESTRIX_CD", "1", 1);
-    unsetenv("DISPLAY");
+    setEnvironmentVariable("DURIZER_SYSFS_ROOT", DURIZER_FIXTURES_DIR "/e2e-usb-mouse");
+    setEnvironmentVariable("KESTRIX_CD", "1");
+    setEnvironmentVariable("DISPLAY", nullptr);
     Initialize("<config component=\"durizer.so\"/>");
     SetCallback(&answerEverything);
     FreeLastSetCallbackResult();

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "fuzz/scratch_directory.h"
+#include "host/system.h"
 #include "mouse/usb_mouse_scan.h"
 #include "platform/pointing_devices.h"
 
@@ -31,7 +32,7 @@ constexpr const char* kUsbTexts[] = {"maxchild", "bDeviceClass"};
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static ScratchDirectory scratch;
     static const bool rooted = [] {
-        setenv("DURIZER_SYSFS_ROOT", scratch.path().c_str(), 1);
+        setEnvironmentVariable("DURIZER_SYSFS_ROOT", scratch.path().c_str());
         putFile(scratch.path() + "/" + kRootHub + "bDeviceClass", "09\n");
         putFile(scratch.path() + "/bus/usb/devices/1-1:1.0/bInterfaceNumber", "00\n");
         return true;

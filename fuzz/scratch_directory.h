@@ -5,17 +5,13 @@
 #include <fstream>
 #include <string>
 
+#include "tests/support/base_work_dir.h"
+
 // A private temporary directory for the files a fuzz harness hands to the library, removed
 // again when the program ends.
 class ScratchDirectory {
   public:
-    ScratchDirectory() {
-        char pattern[] = "/tmp/durizer-fuzz-XXXXXX";
-        if (mkdtemp(pattern) == nullptr) {
-            std::abort();
-        }
-        path_ = pattern;
-    }
+    ScratchDirectory() : path_(makeUniqueTempDir("durizer-fuzz-").string()) {}
     ~ScratchDirectory() {
         std::error_code ignored;
         std::filesystem::remove_all(path_, ignored);

@@ -1,16 +1,15 @@
 #include "host/library.h"
 
-#include <dlfcn.h>
-#include <unistd.h>
-
-#include <climits>
 #include <cstring>
+#include <filesystem>
+
+#include "host/system.h"
 
 namespace {
 
 template <class F>
 bool resolve(void* handle, const char* name, F& function, std::string& error) {
-    void* symbol = dlsym(handle, name);
+    void* symbol = findLibrarySymbol(handle, name);
     if (symbol == nullptr) {
         error = std::string("missing export ") + name;
         return false;
@@ -22,10 +21,8 @@ bool resolve(void* handle, const char* name, F& function, std::string& error) {
 }  // namespace
 
 bool DurizerLibrary::load(const std::string& path, std::string& error) {
-    handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    handle = loadSharedLibrary(path, error);
     if (handle == nullptr) {
-        const char* reason = dlerror();
-        error = reason != nullptr ? reason : "cannot load " + path;
         return false;
     }
     bool ok = resolve(handle, "Initialize", initialize, error) &&
@@ -55,17 +52,13 @@ int32_t DurizerLibrary::environmentAnswer(const char* name) const {
 }
 
 std::string defaultLibraryPath() {
-    char buffer[PATH_MAX];
-    const ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-    if (length > 0) {
-        std::string program(buffer, static_cast<size_t>(length));
-        const size_t slash = program.rfind('/');
-        const std::string beside =
-            program.substr(0, slash == std::string::npos ? 0 : slash + 1) + "libdurizer.so";
-        if (access(beside.c_str(), F_OK) == 0) {
-            return beside;
-        }
+    const std::string directory = programDirectory();
+    const std::string beside = directory + kComponentLibraryName;
+    std::error_code error;
+    if (!directory.empty() && std::filesystem::exists(beside, error)) {
+        return beside;
     }
-    // Installed: the loader finds the library by its soname, as diagnostics hosts load it.
-    return DURIZER_SONAME;
+    // Installed: the loader finds the library by its installed name, as diagnostics hosts
+    // load it.
+    return kInstalledComponentLibraryName;
 }

@@ -41,5 +41,5 @@ struct DurizerLibrary {
     void* handle = nullptr;
 };
 
-// "libdurizer.so" in the directory of the running program.
+// The component library (libdurizer.so, durizer.dll) in the directory of the running program.
 std::string defaultLibraryPath();

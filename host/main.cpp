@@ -10,6 +10,7 @@
 #include "host/session.h"
 #include "host/state_file_guard.h"
 #include "host/state_view.h"
+#include "host/system.h"
 #include "host/xml_tool.h"
 #include "runtime/version.h"
 #include "xml/xml_object.h"
@@ -51,14 +52,15 @@ int printVersions(const HostOptions& options) {
     library.uninitialize(nullptr);
     const std::string path =
         options.libraryPath.empty() ? defaultLibraryPath() : options.libraryPath;
-    std::cout << "libdurizer.so " << (version.empty() ? "(no version reply)" : version) << " ("
-              << path << ")\n";
+    std::cout << kComponentLibraryName << " " << (version.empty() ? "(no version reply)" : version)
+              << " (" << path << ")\n";
     return version.empty() ? 1 : 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    useBinaryStandardStreams();
     const std::vector<std::string> args(argv + 1, argv + argc);
     HostOptions options;
     std::string error;

@@ -1,7 +1,5 @@
 #include "host/session.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +16,7 @@
 #include "host/reply_status.h"
 #include "host/run_progress.h"
 #include "host/state_file_guard.h"
+#include "host/system.h"
 #include "xml/xml_object.h"
 
 namespace {
@@ -100,7 +99,7 @@ char* answerPrompt(const XmlObject& event) {
     printPromptLines(event, question);
     const int optionCount = static_cast<int>(event.childrenNamed("option").size());
     int choice = session.options->answer;
-    if (isatty(STDIN_FILENO) != 0 && !session.options->answerGiven) {
+    if (standardInputIsTerminal() && !session.options->answerGiven) {
         choice = askOnTerminal(optionCount, choice);
     } else {
         std::cerr << "answer: " << choice << "\n";
@@ -162,9 +161,9 @@ class Session {
 
     int run() {
         if (options.environment == "diagscd") {
-            setenv("KESTRIX_CD", "1", 1);
+            setEnvironmentVariable("KESTRIX_CD", "1");
         } else if (options.environment == "vorpel") {
-            setenv("VORPEL", "1", 1);
+            setEnvironmentVariable("VORPEL", "1");
         }
         if (options.languageGiven) {
             warnWithoutDictionaries(options.language);

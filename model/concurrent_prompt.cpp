@@ -9,6 +9,7 @@
 #include "model/prompt.h"
 #include "model/test.h"
 #include "model/test_component.h"
+#include "platform/atomic_wait.h"
 #include "runtime/text_compare.h"
 
 namespace {
@@ -54,7 +55,7 @@ struct ConcurrentPrompt::Exchange {
     void settle(int outcome) {
         int expected = pending;
         phase.compare_exchange_strong(expected, outcome);
-        phase.notify_all();
+        wakeAllWaiters(phase);
     }
 };
 
@@ -108,7 +109,7 @@ void ConcurrentPrompt::run() {
     }
     int phase = shared->phase.load();
     while (phase == pending) {
-        shared->phase.wait(pending);
+        waitWhileEqual(shared->phase, pending);
         phase = shared->phase.load();
     }
     if (phase == answered) {

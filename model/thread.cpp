@@ -1,5 +1,6 @@
 #include "model/thread.h"
 
+#include "platform/atomic_wait.h"
 #include "platform/threads.h"
 #include "runtime/debug_log.h"
 
@@ -28,14 +29,14 @@ struct ThreadPhoManager::RunControl {
             if (expected != threadInside) {
                 return expected;
             }
-            phase.wait(threadInside);
+            waitWhileEqual(phase, threadInside);
         }
     }
 
   private:
     void set(int value) {
         phase.store(value);
-        phase.notify_all();
+        wakeAllWaiters(phase);
     }
 };
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/debug_output.h"
+#include "platform/platform_log.h"
 
 namespace {
 
@@ -26,6 +27,16 @@ bool isDebugEnabled() {
 DebugOutputSink replaceDebugOutputForTesting(DebugOutputSink sink) {
     return debugOutput.exchange(sink);
 }
+
+namespace {
+
+// The backends' lines go through the same flag and the same two outputs.
+const bool platformLogInstalled = [] {
+    platformLogSink = [](const char* line) { debugLog("%s", line); };
+    return true;
+}();
+
+}  // namespace
 
 int debugLog(const char* format, ...) {
     if (!debugEnabled) {

@@ -7,24 +7,19 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "platform/file_lock.h"
+#include "platform/file_read_steps.h"
 
 namespace {
 
 constexpr std::size_t kReadChunk = 64 * 1024;
 
-FileReadResult failure(FileReadStatus status, const std::string& reason) {
-    FileReadResult result;
-    result.status = status;
-    result.reason = reason;
-    return result;
-}
-
 FileReadResult openFailure(int error) {
     const FileReadStatus status =
         error == ENOENT || error == ENOTDIR ? FileReadStatus::missing : FileReadStatus::unreadable;
-    return failure(status, std::strerror(error));
+    return fileReadFailure(status, std::strerror(error));
 }
 
 const char* kindOf(mode_t mode) {
@@ -73,8 +68,8 @@ FileReadResult readRegularFile(const std::string& path, const FileReadOptions& o
         return openFailure(errno);
     }
     if (!S_ISREG(info.st_mode)) {
-        return failure(FileReadStatus::notRegular,
-                       std::string("not a regular file but ") + kindOf(info.st_mode));
+        return fileReadFailure(FileReadStatus::notRegular,
+                               std::string("not a regular file but ") + kindOf(info.st_mode));
     }
     const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (descriptor < 0) {
@@ -82,24 +77,17 @@ FileReadResult readRegularFile(const std::string& path, const FileReadOptions& o
     }
     if (::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(descriptor);
-        return failure(FileReadStatus::notRegular, "not a regular file");
+        return fileReadFailure(FileReadStatus::notRegular, "not a regular file");
     }
     const bool locked = options.lock && lockWholeFile(descriptor);
     FileReadResult result;
     result.status = FileReadStatus::read;
     if (!readAll(descriptor, options.limit, result.content)) {
-        result = failure(FileReadStatus::unreadable, std::strerror(errno));
+        result = fileReadFailure(FileReadStatus::unreadable, std::strerror(errno));
     }
     if (locked) {
         unlockWholeFile(descriptor);
     }
     ::close(descriptor);
-    if (result.status == FileReadStatus::read && result.content.size() > options.limit) {
-        if (!options.truncate) {
-            return failure(FileReadStatus::tooLarge,
-                           "longer than " + std::to_string(options.limit) + " bytes");
-        }
-        result.content.resize(options.limit);
-    }
-    return result;
+    return applyReadLimit(std::move(result), options);
 }

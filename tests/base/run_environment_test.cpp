@@ -4,6 +4,7 @@
 #include <string>
 
 #include "environment/run_environment.h"
+#include "host/system.h"
 #include "runtime/debug_log.h"
 #include "support/base_work_dir.h"
 
@@ -14,13 +15,13 @@ namespace {
 class RunEnvironmentTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        unsetenv("VORPEL");
-        unsetenv("KESTRIX_CD");
+        setEnvironmentVariable("VORPEL", nullptr);
+        setEnvironmentVariable("KESTRIX_CD", nullptr);
         resetRunEnvironmentForTesting();
     }
     void TearDown() override {
-        unsetenv("VORPEL");
-        unsetenv("KESTRIX_CD");
+        setEnvironmentVariable("VORPEL", nullptr);
+        setEnvironmentVariable("KESTRIX_CD", nullptr);
         setDebugEnabled(false);
         resetRunEnvironmentForTesting();
     }
@@ -106,8 +107,8 @@ TEST_F(RunEnvironmentTest, AnswersFromConfigurationAndVariables) {
         if (c.config != nullptr) {
             dir.write("diagconfig.xml", c.config);
         }
-        c.vorpel ? setenv("VORPEL", c.vorpel, 1) : unsetenv("VORPEL");
-        c.diagsCd ? setenv("KESTRIX_CD", c.diagsCd, 1) : unsetenv("KESTRIX_CD");
+        setEnvironmentVariable("VORPEL", c.vorpel);
+        setEnvironmentVariable("KESTRIX_CD", c.diagsCd);
         EXPECT_EQ(dvmIsFactory(), c.expected.factory);
         EXPECT_EQ(dvmIsBrisane(), c.expected.brisane);
         EXPECT_EQ(dvmIsSurveyOnly(), c.expected.surveyOnly);
@@ -129,8 +130,8 @@ TEST_F(RunEnvironmentTest, VariablesCountWhenDefinedWhateverTheirValue) {
         {"1", "1", 1, 1, 0, "diagscd"},
     };
     for (const Case& c : cases) {
-        c.vorpel ? setenv("VORPEL", c.vorpel, 1) : unsetenv("VORPEL");
-        c.diagsCd ? setenv("KESTRIX_CD", c.diagsCd, 1) : unsetenv("KESTRIX_CD");
+        setEnvironmentVariable("VORPEL", c.vorpel);
+        setEnvironmentVariable("KESTRIX_CD", c.diagsCd);
         EXPECT_EQ(dvmIsVorpel(), c.isVorpel);
         EXPECT_EQ(dvmIsDiagsCD(), c.isDiagsCd);
         EXPECT_EQ(dvmIsOnline(), c.isOnline);

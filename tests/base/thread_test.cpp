@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "model/thread.h"
+#include "platform/atomic_wait.h"
 #include "runtime/debug_log.h"
 #include "text/format_text.h"
 
@@ -16,12 +17,12 @@ namespace {
 
 // A one-shot signal between two threads, waited for without any time limit.
 struct Signal {
-    std::atomic<bool> raised{false};
+    std::atomic<int> raised{0};
     void raise() {
-        raised = true;
-        raised.notify_all();
+        raised = 1;
+        wakeAllWaiters(raised);
     }
-    void await() { raised.wait(false); }
+    void await() { waitWhileEqual(raised, 0); }
 };
 
 // A manager that records what the thread reports when its body has returned.

@@ -9,6 +9,7 @@
 
 #include "../model/model_fixtures.h"
 #include "environment/run_environment.h"
+#include "host/system.h"
 #include "model/test_component.h"
 #include "support/base_work_dir.h"
 #include "text/mda_error.h"
@@ -224,7 +225,7 @@ TEST_F(DispatcherTest, DeviceActionReachesTheNamedDeviceOnly) {
 TEST_F(DispatcherTest, FailedRunsAndErrorsWriteTheFailureFile) {
     ScopedWorkDir dir;
     dir.write("diagconfig.xml", "<diag><factory/></diag>");
-    setenv("KESTRIX_CD", "1", 1);
+    setEnvironmentVariable("KESTRIX_CD", "1");
     resetRunEnvironmentForTesting();
     struct Case {
         const char* command;
@@ -245,7 +246,7 @@ TEST_F(DispatcherTest, FailedRunsAndErrorsWriteTheFailureFile) {
         const std::string name = XmlObject(c.command).getAttribute("component", "");
         EXPECT_EQ(std::filesystem::exists(dir.path() / (name + ".failure.version")), c.written);
     }
-    unsetenv("KESTRIX_CD");
+    setEnvironmentVariable("KESTRIX_CD", nullptr);
     resetRunEnvironmentForTesting();
 }
 

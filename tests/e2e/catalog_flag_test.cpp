@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "e2e/e2e_host.h"
+#include "host/system.h"
 #include "xml/xml_object.h"
 
 namespace {
@@ -50,7 +51,7 @@ TEST_P(CatalogWithoutCallback, LaterIdStillNumbersTheDevices) {
 
         const XmlObject registered(library.callback(&e2e::recordHostEvent));
         EXPECT_EQ(registered.getAttribute("status", ""), "Success");
-        setenv("DURIZER_SYSFS_ROOT", e2e::fixturePath("e2e-usb-mouse").c_str(), 1);
+        setEnvironmentVariable("DURIZER_SYSFS_ROOT", e2e::fixturePath("e2e-usb-mouse").c_str());
 
         const XmlObject identified(library.send(kId));
         EXPECT_EQ(identified.name, "idResult");

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "e2e/e2e_host.h"
+#include "host/system.h"
 #include "xml/xml_object.h"
 
 namespace e2e {
@@ -51,13 +52,13 @@ inline std::vector<std::string> deviceNamesOf(const XmlObject& reply) {
 // Initialize, SetCallback, then id on the fixture tree. The id reply.
 inline XmlObject startOfflineSession(const std::string& sysfsTree,
                                      const std::string& config = configuration()) {
-    setenv("KESTRIX_CD", "1", 1);
-    unsetenv("VORPEL");
+    setEnvironmentVariable("KESTRIX_CD", "1");
+    setEnvironmentVariable("VORPEL", nullptr);
     HostLibrary& library = hostLibrary();
     library.initialize(config.c_str());
     EXPECT_TRUE(library.isInitialized());
     library.callback(&recordHostEvent);
-    setenv("DURIZER_SYSFS_ROOT", sysfsTree.c_str(), 1);
+    setEnvironmentVariable("DURIZER_SYSFS_ROOT", sysfsTree.c_str());
     XmlObject reply(library.send("<id component=\"durizer.so\"/>"));
     EXPECT_EQ(reply.name, "idResult") << reply.toText();
     return reply;

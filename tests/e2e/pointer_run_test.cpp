@@ -12,6 +12,7 @@
 #include "e2e/e2e_commands.h"
 #include "e2e/e2e_display.h"
 #include "e2e/e2e_host.h"
+#include "host/system.h"
 #include "xml/xml_object.h"
 
 namespace {
@@ -37,7 +38,7 @@ TEST_P(PointerTestPasses, WhenBothButtonsArePressedTwiceInTheirPanes) {
     ASSERT_TRUE(server.running()) << "Xvfb did not start";
 
     e2e::HostProcess host([&] {
-        setenv("DISPLAY", server.displayName().c_str(), 1);
+        setEnvironmentVariable("DISPLAY", server.displayName().c_str());
         const XmlObject identified = e2e::startOfflineSession(e2e::fixturePath("sysfs-ps2"));
         ASSERT_EQ(e2e::deviceNamesOf(identified), std::vector<std::string>{"mouse0"});
         ASSERT_EQ(identified.children[0].childrenNamed("test").size(), 1u);
@@ -118,9 +119,9 @@ TEST_P(PointerTestWithoutDisplay, FailsAfterEveryTry) {
     e2e::HostProcess host([&] {
         refusing.forget();
         if (c.refusingServer) {
-            setenv("DISPLAY", displayName.c_str(), 1);
+            setEnvironmentVariable("DISPLAY", displayName.c_str());
         } else {
-            unsetenv("DISPLAY");
+            setEnvironmentVariable("DISPLAY", nullptr);
         }
         e2e::startOfflineSession(e2e::fixturePath("sysfs-ps2"));
         std::vector<std::pair<std::string, std::string>> extra;

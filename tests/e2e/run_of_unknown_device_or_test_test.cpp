@@ -10,6 +10,7 @@
 
 #include "e2e/e2e_commands.h"
 #include "e2e/e2e_host.h"
+#include "host/system.h"
 #include "xml/xml_object.h"
 
 namespace {
@@ -36,16 +37,16 @@ TEST_P(RunOfMissingTarget, FailsWithANamedErrorAndNoEvents) {
     const MissingCase c = GetParam();
     e2e::HostProcess host([&] {
         if (c.offline) {
-            setenv("KESTRIX_CD", "1", 1);
+            setEnvironmentVariable("KESTRIX_CD", "1");
         } else {
-            unsetenv("KESTRIX_CD");
+            setEnvironmentVariable("KESTRIX_CD", nullptr);
         }
-        unsetenv("VORPEL");
+        setEnvironmentVariable("VORPEL", nullptr);
         e2e::HostLibrary& library = hostLibrary();
         library.initialize(e2e::configuration().c_str());
         ASSERT_TRUE(library.isInitialized());
         library.callback(&e2e::recordHostEvent);
-        setenv("DURIZER_SYSFS_ROOT", e2e::fixturePath("sysfs-ps2").c_str(), 1);
+        setEnvironmentVariable("DURIZER_SYSFS_ROOT", e2e::fixturePath("sysfs-ps2").c_str());
         const XmlObject identified(library.send("<id component=\"durizer.so\"/>"));
         ASSERT_EQ(e2e::deviceNamesOf(identified), std::vector<std::string>{"mouse0"});
 

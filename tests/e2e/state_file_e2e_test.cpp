@@ -11,6 +11,7 @@
 
 #include "e2e/e2e_commands.h"
 #include "e2e/e2e_host.h"
+#include "host/system.h"
 #include "xml/xml_object.h"
 
 namespace {
@@ -76,8 +77,9 @@ TEST(StateFileThroughExports, NextSessionRestoresTheDevicesWithTheirTests) {
                   std::string("\x03\0\0\0\0\x12\0\0\0", 9) + "MouseTestComponent");
 
         // No discovery can help the next session, and no window can open.
-        setenv("DURIZER_SYSFS_ROOT", (fs::current_path() / "no-sysfs").c_str(), 1);
-        unsetenv("DISPLAY");
+        setEnvironmentVariable("DURIZER_SYSFS_ROOT",
+                               (fs::current_path() / "no-sysfs").string().c_str());
+        setEnvironmentVariable("DISPLAY", nullptr);
         const std::string config = configFor(stateFile, "second.so");
         hostLibrary().initialize(config.c_str());
         ASSERT_TRUE(hostLibrary().isInitialized());

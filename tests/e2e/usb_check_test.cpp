@@ -12,6 +12,7 @@
 #include "e2e/e2e_commands.h"
 #include "e2e/e2e_display.h"
 #include "e2e/e2e_host.h"
+#include "host/system.h"
 #include "xml/xml_object.h"
 
 namespace {
@@ -42,7 +43,7 @@ TEST_P(UsbMouseCheck, PromptsAndFailsAsTheUserLeavesTheMouse) {
 
     e2e::HostProcess host([&] {
         display.forget();
-        setenv("DISPLAY", displayName.c_str(), 1);
+        setEnvironmentVariable("DISPLAY", displayName.c_str());
         // A copy of the tree, so that the mouse can be unplugged from it.
         const fs::path tree = fs::current_path() / "sysfs";
         fs::copy(e2e::fixturePath("e2e-usb-mouse"), tree,

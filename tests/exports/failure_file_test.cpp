@@ -8,22 +8,28 @@
 
 #include <gtest/gtest.h>
 
+#include "host/system.h"
 #include "library_host.h"
 #include "support/file_size_limit.h"
 #include "xml/xml_object.h"
 
 namespace {
 
+// A text file: its line end is the platform's.
+#ifdef _WIN32
+const char* const kFailureText = "<diagVersion>9.3.0.4614A (x86_64)</diagVersion>\r\n";
+#else
 const char* const kFailureText = "<diagVersion>9.3.0.4614A (x86_64)</diagVersion>\n";
+#endif
 
 void setEnvironment(bool factory, bool bootCd) {
     if (factory) {
         writeFile("diagconfig.xml", "<diagconfig><factory/></diagconfig>");
     }
     if (bootCd) {
-        setenv("KESTRIX_CD", "1", 1);
+        setEnvironmentVariable("KESTRIX_CD", "1");
     } else {
-        unsetenv("KESTRIX_CD");
+        setEnvironmentVariable("KESTRIX_CD", nullptr);
     }
 }
 

@@ -1,8 +1,6 @@
 #include "library_host.h"
 
-#include <dlfcn.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <unistd.h>  // dup and dup2 (also in mingw-w64's C runtime)
 
 #include <algorithm>
 #include <cstdio>
@@ -14,11 +12,14 @@
 
 #include <gtest/gtest.h>
 
+#include "host/system.h"
+#include "support/child_process.h"
+
 namespace {
 
 template <class F>
 void resolve(void* handle, const char* name, F& function) {
-    void* symbol = dlsym(handle, name);
+    void* symbol = findLibrarySymbol(handle, name);
     if (symbol == nullptr) {
         std::cerr << "missing export " << name << "\n";
         std::abort();
@@ -27,9 +28,10 @@ void resolve(void* handle, const char* name, F& function) {
 }
 
 Library load() {
-    void* handle = dlopen(DURIZER_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL);
+    std::string error;
+    void* handle = loadSharedLibrary(DURIZER_LIBRARY_PATH, error);
     if (handle == nullptr) {
-        std::cerr << "cannot load " << DURIZER_LIBRARY_PATH << ": " << dlerror() << "\n";
+        std::cerr << "cannot load " << DURIZER_LIBRARY_PATH << ": " << error << "\n";
         std::abort();
     }
     Library lib{};
@@ -73,37 +75,7 @@ Library& library() {
 }
 
 void inFreshProcess(const std::function<void()>& body) {
-    std::cout.flush();
-    std::cerr.flush();
-    std::fflush(nullptr);
-    const pid_t child = fork();
-    ASSERT_NE(child, -1);
-    if (child == 0) {
-        char pattern[] = "/tmp/durizer-exports-XXXXXX";
-        const char* directory = mkdtemp(pattern);
-        if (directory == nullptr || chdir(directory) != 0) {
-            std::_Exit(3);
-        }
-        try {
-            body();
-        } catch (const std::exception& e) {
-            ADD_FAILURE() << "exception: " << e.what();
-        } catch (...) {
-            ADD_FAILURE() << "unknown exception";
-        }
-        const bool failed = ::testing::Test::HasFailure();
-        std::error_code ignored;
-        std::filesystem::remove_all(directory, ignored);
-        std::cout.flush();
-        // exit, not _exit: the sanitizers' leak check runs at exit.
-        std::exit(failed ? 1 : 0);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status)) << "child ended by signal " << WTERMSIG(status);
-    if (WIFEXITED(status)) {
-        EXPECT_EQ(WEXITSTATUS(status), 0) << "the child process reported failures";
-    }
+    runInFreshProcess(body, "durizer-exports-");
 }
 
 std::vector<std::string> recordedEvents;

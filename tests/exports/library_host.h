@@ -33,7 +33,7 @@ struct Library {
 // tests that load it run in a child process of their own (inFreshProcess).
 Library& library();
 
-// Runs `body` in a forked child process, which starts without the library loaded and in its own
+// Runs `body` in a child process of its own, which starts without the library loaded and in its own
 // empty temporary directory (the current directory of the child). Failures inside the child
 // fail the calling test.
 void inFreshProcess(const std::function<void()>& body);

@@ -1,8 +1,10 @@
 // The state file named by persistentFilename, through Initialize and Uninitialize.
 
 #include <sys/stat.h>
+#ifndef _WIN32
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cstdint>
 #include <cstdio>
@@ -197,6 +199,13 @@ TEST(StateFile, DevicesOutOfOrderWithCrossReferencesSurviveTwoSaves) {
 
 // Runs `body` where file permissions hold: here when this process is not root, else in a child
 // that becomes the user nobody (the current directory is opened to everyone for it).
+#ifdef _WIN32
+// Windows has no user to drop to here; the one case that needs it is left out of the Windows
+// build (tests/linux_only_tests.cmake).
+void withoutFileRights(const std::function<void()>& body) {
+    body();
+}
+#else
 void withoutFileRights(const std::function<void()>& body) {
     if (geteuid() != 0) {
         body();
@@ -218,6 +227,8 @@ void withoutFileRights(const std::function<void()>& body) {
     ASSERT_EQ(waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
 }
+
+#endif
 
 // A state file there that cannot be read is never replaced: the component starts fresh and the
 // save at Uninitialize is skipped, each with a reason on the debug log.

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "host/system.h"
 #include "library_host.h"
 #include "xml/xml_object.h"
 
@@ -95,7 +96,7 @@ TEST(WellFormedReplies, DeviceNamesFromTheSystemKeepToXmlCharacters) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         inFreshProcess([&c] {
-            setenv("DURIZER_SYSFS_ROOT", treeWithMouseName(c.name).c_str(), 1);
+            setEnvironmentVariable("DURIZER_SYSFS_ROOT", treeWithMouseName(c.name).c_str());
             Library& lib = library();
             lib.initialize(kConfig);
             lib.registerCallback(&recordEvent);

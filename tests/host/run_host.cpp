@@ -1,52 +1,24 @@
 #include "run_host.h"
 
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "support/base_work_dir.h"
+#include "support/child_process.h"
+
 HostRun runHost(const std::vector<std::string>& args, const std::string& directory,
                 const std::vector<std::pair<std::string, std::string>>& environment) {
     const std::string outPath = directory + "/.host-stdout";
     const std::string errPath = directory + "/.host-stderr";
-    const pid_t child = fork();
-    if (child == 0) {
-        if (chdir(directory.c_str()) != 0) {
-            _exit(126);
-        }
-        const int in = open("/dev/null", O_RDONLY);
-        const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        dup2(in, 0);
-        dup2(out, 1);
-        dup2(err, 2);
-        for (const auto& [name, value] : environment) {
-            if (value.empty()) {
-                unsetenv(name.c_str());
-            } else {
-                setenv(name.c_str(), value.c_str(), 1);
-            }
-        }
-        std::vector<char*> argv;
-        std::string program = DURIZER_HOST_PATH;
-        argv.push_back(program.data());
-        std::vector<std::string> copies = args;
-        for (std::string& arg : copies) {
-            argv.push_back(arg.data());
-        }
-        argv.push_back(nullptr);
-        execv(program.c_str(), argv.data());
-        _exit(127);
+    EnvironmentChanges changes;
+    for (const auto& [name, value] : environment) {
+        changes.emplace_back(name, value.empty() ? std::nullopt : std::optional(value));
     }
     HostRun run;
-    int status = 0;
-    if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status)) {
-        run.status = WEXITSTATUS(status);
-    }
+    run.status = runChildProcess(DURIZER_HOST_PATH, args, directory, changes, outPath, errPath);
     run.out = readFile(outPath);
     run.err = readFile(errPath);
     std::remove(outPath.c_str());
@@ -54,11 +26,7 @@ HostRun runHost(const std::vector<std::string>& args, const std::string& directo
     return run;
 }
 
-TempDir::TempDir() {
-    char pattern[] = "/tmp/durizer-host-XXXXXX";
-    const char* made = mkdtemp(pattern);
-    path_ = made != nullptr ? made : "/tmp";
-}
+TempDir::TempDir() : path_(makeUniqueTempDir("durizer-host-").string()) {}
 
 TempDir::~TempDir() {
     std::error_code ignored;

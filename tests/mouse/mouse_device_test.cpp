@@ -1,4 +1,5 @@
 #include "mouse/mouse_device.h"
+#include "host/system.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -59,8 +60,8 @@ class MouseDeviceTest : public ::testing::Test {
   protected:
     void SetUp() override {
         theComponent = nullptr;
-        unsetenv("KESTRIX_CD");
-        unsetenv("VORPEL");
+        setEnvironmentVariable("KESTRIX_CD", nullptr);
+        setEnvironmentVariable("VORPEL", nullptr);
     }
 };
 

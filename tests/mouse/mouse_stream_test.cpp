@@ -6,6 +6,7 @@
 #include <sstream>
 #include <string>
 
+#include "host/system.h"
 #include "model/test_component.h"
 #include "mouse/mouse_device.h"
 #include "mouse/mouse_test_component.h"
@@ -115,8 +116,8 @@ TEST_F(MouseStream, EmptyComponentIs43Bytes) {
 }
 
 TEST_F(MouseStream, StateFileKeepsIdentifiedDevices) {
-    unsetenv("KESTRIX_CD");
-    unsetenv("VORPEL");
+    setEnvironmentVariable("KESTRIX_CD", nullptr);
+    setEnvironmentVariable("VORPEL", nullptr);
     SysfsRoot root("sysfs-laptop");
     const std::string path =
         (std::filesystem::temp_directory_path() /

@@ -1,4 +1,5 @@
 #include "mouse/mouse_test_component.h"
+#include "host/system.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -42,16 +43,16 @@ class EnvironmentVariable {
         hadOld_ = old != nullptr;
         old_ = hadOld_ ? old : "";
         if (value != nullptr) {
-            setenv(name, value, 1);
+            setEnvironmentVariable(name, value);
         } else {
-            unsetenv(name);
+            setEnvironmentVariable(name, nullptr);
         }
     }
     ~EnvironmentVariable() {
         if (hadOld_) {
-            setenv(name_, old_.c_str(), 1);
+            setEnvironmentVariable(name_, old_.c_str());
         } else {
-            unsetenv(name_);
+            setEnvironmentVariable(name_, nullptr);
         }
     }
 

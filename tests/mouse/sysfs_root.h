@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "host/system.h"
+
 // Points the pointing-device backend at a fixture tree for the lifetime of the object.
 class SysfsRoot {
   public:
@@ -12,13 +14,13 @@ class SysfsRoot {
         if (hadOld_) {
             old_ = old;
         }
-        setenv("DURIZER_SYSFS_ROOT", path(tree).c_str(), 1);
+        setEnvironmentVariable("DURIZER_SYSFS_ROOT", path(tree).c_str());
     }
     ~SysfsRoot() {
         if (hadOld_) {
-            setenv("DURIZER_SYSFS_ROOT", old_.c_str(), 1);
+            setEnvironmentVariable("DURIZER_SYSFS_ROOT", old_.c_str());
         } else {
-            unsetenv("DURIZER_SYSFS_ROOT");
+            setEnvironmentVariable("DURIZER_SYSFS_ROOT", nullptr);
         }
     }
     SysfsRoot(const SysfsRoot&) = delete;

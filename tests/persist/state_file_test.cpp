@@ -250,12 +250,14 @@ TEST_F(StateFile, ConcurrentSavesNeverMix) {
 
 // Something at the path that cannot be read is left alone, and reading never blocks.
 TEST_F(StateFile, UnreadableThingAtThePathIsLeftAlone) {
+#ifndef _WIN32  // no named pipes in the file system of Windows
     ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
     StateFileResult pipe = readStateFile(path, "MouseTestComponent");
     EXPECT_EQ(pipe.status, StateFileStatus::unreadable);
     EXPECT_NE(pipe.reason.find("pipe"), std::string::npos) << pipe.reason;
     EXPECT_TRUE(fs::is_fifo(path));
     fs::remove(path);
+#endif
 
     fs::create_directory(path);
     EXPECT_EQ(readStateFile(path, "MouseTestComponent").status, StateFileStatus::unreadable);

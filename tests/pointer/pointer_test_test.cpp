@@ -11,6 +11,7 @@
 
 #include "../model/model_fixtures.h"
 #include "frame/class_registrations.h"
+#include "host/system.h"
 #include "model/parameter_list.h"
 #include "model/prompt.h"
 #include "mouse/pointer_test.h"
@@ -59,7 +60,7 @@ class PointerTestRun : public ::testing::Test {
         recording->questions = &questions;
         prompt = recording.get();
         test.setPrompt(std::move(recording));
-        unsetenv("DISPLAY");
+        setEnvironmentVariable("DISPLAY", nullptr);
     }
     void TearDown() override {
         pointer_window_testing::setTickMilliseconds(0);
@@ -270,7 +271,7 @@ TEST(PointerTest, StreamsAsATestUnderItsOwnClassName) {
 }
 
 TEST_F(PointerTestRun, WithoutTheCheckNoUsbScanAndNoPrompt) {
-    setenv("DURIZER_SYSFS_ROOT", fixture("usb-boot-mouse").c_str(), 1);
+    setEnvironmentVariable("DURIZER_SYSFS_ROOT", fixture("usb-boot-mouse").c_str());
     for (const char* command :
          {"<runTest/>", "<runTest checkUSBMouse=\"0\"/>", "<runTest checkUSBMouse=\"true\"/>",
           "<runTest checkUSBMouse=\" 1\"/>"}) {
@@ -281,7 +282,7 @@ TEST_F(PointerTestRun, WithoutTheCheckNoUsbScanAndNoPrompt) {
 }
 
 TEST_F(PointerTestRun, MouseThatStaysFailsWithoutAWindow) {
-    setenv("DURIZER_SYSFS_ROOT", fixture("usb-hub-mouse").c_str(), 1);
+    setEnvironmentVariable("DURIZER_SYSFS_ROOT", fixture("usb-hub-mouse").c_str());
     EXPECT_EQ(
         runOnce("<runTest checkUSBMouse=\"1\"/>"),
         "USB Mouse Detected: USB mouse exists, please unplug the USB Mouse  ErrorCode= 72016");
@@ -298,15 +299,17 @@ TEST_F(PointerTestRun, MouseThatStaysFailsWithoutAWindow) {
 }
 
 TEST_F(PointerTestRun, MouseUnpluggedAfterThePromptGoesOnToTheWindow) {
-    setenv("DURIZER_SYSFS_ROOT", fixture("usb-boot-mouse").c_str(), 1);
-    prompt->whenAsked = [] { setenv("DURIZER_SYSFS_ROOT", fixture("usb-keyboard").c_str(), 1); };
+    setEnvironmentVariable("DURIZER_SYSFS_ROOT", fixture("usb-boot-mouse").c_str());
+    prompt->whenAsked = [] {
+        setEnvironmentVariable("DURIZER_SYSFS_ROOT", fixture("usb-keyboard").c_str());
+    };
     EXPECT_EQ(runOnce("<runTest checkUSBMouse=\"1\"/>"), kNoWindow);
     EXPECT_EQ(questions.size(), 1u);
     EXPECT_EQ(test.usbScanner.mouseCount, 0);
 }
 
 TEST_F(PointerTestRun, NoUsbMouseNoPrompt) {
-    setenv("DURIZER_SYSFS_ROOT", fixture("usb-keyboard").c_str(), 1);
+    setEnvironmentVariable("DURIZER_SYSFS_ROOT", fixture("usb-keyboard").c_str());
     EXPECT_EQ(runOnce("<runTest checkUSBMouse=\"1\"/>"), kNoWindow);
     EXPECT_TRUE(questions.empty());
     EXPECT_EQ(test.usbScanner.rootHubName, "usb1");
@@ -314,7 +317,7 @@ TEST_F(PointerTestRun, NoUsbMouseNoPrompt) {
 }
 
 TEST_F(PointerTestRun, NoDisplayFailsWithTheDisplayName) {
-    setenv("DISPLAY", ":4094", 1);
+    setEnvironmentVariable("DISPLAY", ":4094");
     EXPECT_EQ(runOnce("<runTest/>"), std::string(kNoWindow) + ":4094");
 }
 
@@ -411,7 +414,7 @@ TEST_F(PointerTestRun, TranslatedFailureFormatsMustTakeTheOneNumber) {
                "</texts>");
     startTranslator("xx");
     loadDictionary("durizer");
-    setenv("DURIZER_SYSFS_ROOT", fixture("usb-boot-mouse").c_str(), 1);
+    setEnvironmentVariable("DURIZER_SYSFS_ROOT", fixture("usb-boot-mouse").c_str());
     EXPECT_EQ(runOnce("<runTest checkUSBMouse=\"1\"/>"),
               "USB Mouse Detected: USB-Maus entfernen, Code 72016");
     ASSERT_EQ(questions.size(), 1u);

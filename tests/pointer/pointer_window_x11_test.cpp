@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "host/system.h"
 #include "mouse/bitmaps/bitmap_resources.h"
 #include "mouse/pointer_window.h"
 #include "pointer/window_session.h"
@@ -120,9 +121,9 @@ TEST_F(PointerWindowOnX, WithoutAServerTheRunFailsWithTheDisplayName) {
     };
     for (Case c : {Case{nullptr, ""}, Case{":4093", ":4093"}}) {
         if (c.display == nullptr) {
-            unsetenv("DISPLAY");
+            setEnvironmentVariable("DISPLAY", nullptr);
         } else {
-            setenv("DISPLAY", c.display, 1);
+            setEnvironmentVariable("DISPLAY", c.display);
         }
         try {
             showPointerWindow();

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "host/system.h"
 #include "mouse/usb_mouse_scan.h"
 #include "platform/usb_tree.h"
 
@@ -26,13 +27,13 @@ class SysfsRoot {
         // A fixture's name, or an absolute path.
         const std::string path =
             tree.starts_with("/") ? tree : std::string(DURIZER_FIXTURES_DIR) + "/" + tree;
-        setenv("DURIZER_SYSFS_ROOT", path.c_str(), 1);
+        setEnvironmentVariable("DURIZER_SYSFS_ROOT", path.c_str());
     }
     ~SysfsRoot() {
         if (had) {
-            setenv("DURIZER_SYSFS_ROOT", previous.c_str(), 1);
+            setEnvironmentVariable("DURIZER_SYSFS_ROOT", previous.c_str());
         } else {
-            unsetenv("DURIZER_SYSFS_ROOT");
+            setEnvironmentVariable("DURIZER_SYSFS_ROOT", nullptr);
         }
     }
 

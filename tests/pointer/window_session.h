@@ -11,6 +11,7 @@
 #include <string>
 #include <thread>
 
+#include "host/system.h"
 #include "mouse/pointer_window.h"
 #include "support/pointer_display.h"
 
@@ -26,9 +27,9 @@ class EnvironmentVariable {
     }
     ~EnvironmentVariable() {
         if (had) {
-            setenv(name, previous.c_str(), 1);
+            setEnvironmentVariable(name, previous.c_str());
         } else {
-            unsetenv(name);
+            setEnvironmentVariable(name, nullptr);
         }
     }
     EnvironmentVariable(const EnvironmentVariable&) = delete;

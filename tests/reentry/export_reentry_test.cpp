@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "frame/entry_points.h"
+#include "host/system.h"
 #include "xml/xml_object.h"
 
 namespace {
@@ -155,7 +156,7 @@ TEST(ExportReentry, InitializeAndUninitializeFromACallbackAreRefused) {
         SCOPED_TRACE(c.label);
         const std::string ended = inChildProcess([&] {
             const std::string fixtures = DURIZER_FIXTURES_DIR;
-            setenv("DURIZER_SYSFS_ROOT", (fixtures + "/sysfs-ps2").c_str(), 1);
+            setEnvironmentVariable("DURIZER_SYSFS_ROOT", (fixtures + "/sysfs-ps2").c_str());
             const Exports& library = exports();
             library.initialize(kConfig);
             ASSERT_TRUE(library.isInitialized());

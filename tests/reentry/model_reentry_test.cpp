@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "host/system.h"
 #include "model/device.h"
 #include "model/test.h"
 #include "model/test_component.h"
@@ -168,9 +169,9 @@ class FixtureInputTree {
   public:
     explicit FixtureInputTree(const char* tree) {
         const std::string path = std::string(DURIZER_FIXTURES_DIR) + "/" + tree;
-        setenv("DURIZER_SYSFS_ROOT", path.c_str(), 1);
+        setEnvironmentVariable("DURIZER_SYSFS_ROOT", path.c_str());
     }
-    ~FixtureInputTree() { unsetenv("DURIZER_SYSFS_ROOT"); }
+    ~FixtureInputTree() { setEnvironmentVariable("DURIZER_SYSFS_ROOT", nullptr); }
     FixtureInputTree(const FixtureInputTree&) = delete;
     FixtureInputTree& operator=(const FixtureInputTree&) = delete;
 };

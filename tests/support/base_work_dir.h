@@ -1,19 +1,33 @@
 #pragma once
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
+
+// A new, empty directory "<temp>/<prefix>XXXXXXXX" that no other process has; the temporary
+// directory itself when none can be made.
+inline std::filesystem::path makeUniqueTempDir(const std::string& prefix) {
+    const std::filesystem::path temp = std::filesystem::temp_directory_path();
+    std::random_device seed;
+    std::mt19937 next(seed());
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::filesystem::path candidate = temp / (prefix + std::to_string(next() % 100000000u));
+        std::error_code error;
+        // Creation fails when the name is taken, so two processes never share one.
+        if (std::filesystem::create_directory(candidate, error) && !error) {
+            return candidate;
+        }
+    }
+    return temp;
+}
 
 // A fresh temporary directory that is the current directory while the object lives.
 class ScopedWorkDir {
   public:
-    ScopedWorkDir() : previous_(std::filesystem::current_path()) {
-        std::string pattern = (std::filesystem::temp_directory_path() / "durizer-XXXXXX").string();
-        char* made = mkdtemp(pattern.data());
-        path_ = made != nullptr ? made : std::filesystem::temp_directory_path().string();
+    ScopedWorkDir()
+        : previous_(std::filesystem::current_path()), path_(makeUniqueTempDir("durizer-")) {
         std::filesystem::current_path(path_);
     }
     ~ScopedWorkDir() {

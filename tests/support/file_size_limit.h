@@ -1,5 +1,18 @@
 #pragma once
 
+#ifdef _WIN32
+#include <cstdint>
+#include <limits>
+
+// Windows has no per-process file size limit: this one limits nothing, and the cases that need
+// a full disk are left out of the Windows build (tests/linux_only_tests.cmake).
+using rlim_t = uint64_t;
+inline constexpr rlim_t RLIM_INFINITY = std::numeric_limits<rlim_t>::max();
+class FileSizeLimit {
+  public:
+    explicit FileSizeLimit(rlim_t) {}
+};
+#else
 #include <sys/resource.h>
 
 #include <csignal>
@@ -26,3 +39,4 @@ class FileSizeLimit {
     struct rlimit saved_ {};
     void (*previousHandler_)(int) = nullptr;
 };
+#endif

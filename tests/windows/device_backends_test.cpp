@@ -1,0 +1,37 @@
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "mouse/pointer_window.h"
+#include "platform/pointing_devices.h"
+#include "text/mda_error.h"
+
+namespace {
+
+// Windows describes its pointing devices through the management service; the list of input
+// nodes is the Linux source and stays empty here.
+TEST(DeviceBackends, NoInputNodeList) {
+    EXPECT_TRUE(dvmListPointingDevices().empty());
+}
+
+// The tests run without a display (scripts/test-windows): Wine then creates no window. The try
+// fails as on Linux, no message loop runs, and no quit message is left for the host's loop.
+TEST(DeviceBackends, WithoutADisplayNoWindowAndNoLoop) {
+    if (std::getenv("DISPLAY") != nullptr) {
+        GTEST_SKIP() << "a display is set: the window would open";
+    }
+    try {
+        showPointerWindow();
+        ADD_FAILURE() << "a window opened";
+    } catch (const MdaError& failure) {
+        EXPECT_EQ(failure.caption, "Unable to open the pointer test window");
+        EXPECT_NE(failure.detail.find("could not be created"), std::string::npos) << failure.detail;
+    }
+    MSG message;
+    EXPECT_FALSE(PeekMessageA(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+}
+
+}  // namespace
