@@ -9,11 +9,11 @@
 #include <typeinfo>
 #include <vector>
 
+#include "component/component.h"
 #include "model/device.h"
 #include "model/diagnosis.h"
 #include "model/parameter.h"
 #include "model/test.h"
-#include "model/test_component.h"
 #include "text/mda_error.h"
 #include "xml/xml_object.h"
 

@@ -5,9 +5,9 @@
 #include <sstream>
 #include <string>
 
+#include "component/search_device.h"
 #include "model/interface.h"
 #include "model/parameter_list.h"
-#include "model/search_device.h"
 #include "model_fixtures.h"
 #include "persist/class_registry.h"
 #include "persist/ptstream.h"

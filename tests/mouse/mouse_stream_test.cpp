@@ -6,7 +6,7 @@
 #include <sstream>
 #include <string>
 
-#include "model/test_component.h"
+#include "component/component.h"
 #include "mouse/mouse_device.h"
 #include "mouse/mouse_test_component.h"
 #include "persist/class_registry.h"
