@@ -226,11 +226,11 @@ void TestComponent::sendDiagEvent(const std::string& caption, const std::string&
     sendEvent(event.toText());
 }
 
-std::string TestComponent::linkedName() const {
+std::string TestComponent::configuredName() const {
     return componentName;
 }
 
-EventCallback TestComponent::linkedCallback() const {
+EventCallback TestComponent::hostCallback() const {
     return eventCallback;
 }
 

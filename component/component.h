@@ -67,8 +67,8 @@ class TestComponent : public Persistent, public ComponentLink {
     // ComponentLink.
     std::string sendEvent(const std::string& eventText) override;
     void sendDiagEvent(const std::string& caption, const std::string& description) override;
-    std::string linkedName() const override;
-    EventCallback linkedCallback() const override;
+    std::string configuredName() const override;
+    EventCallback hostCallback() const override;
     std::string deviceNameFor(const std::string& stem) const override;
 
     Device* findDevice(const std::string& name) const;

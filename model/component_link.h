@@ -15,9 +15,9 @@ class ComponentLink {
     virtual std::string sendEvent(const std::string& eventText) = 0;
     virtual void sendDiagEvent(const std::string& caption, const std::string& description) = 0;
     // The component name that the host's configuration gave.
-    virtual std::string linkedName() const = 0;
+    virtual std::string configuredName() const = 0;
     // The host's event function as it is set now (null before the host sets one).
-    virtual EventCallback linkedCallback() const = 0;
+    virtual EventCallback hostCallback() const = 0;
     // The name a new device of this stem gets: the first free "stemN", or the stem itself
     // while the calling thread builds the catalog.
     virtual std::string deviceNameFor(const std::string& stem) const = 0;

@@ -24,7 +24,7 @@ class HostPrompt : public Prompt {
         if (component == nullptr) {
             return "";
         }
-        EventCallback callback = component->linkedCallback();
+        EventCallback callback = component->hostCallback();
         if (callback == nullptr) {
             return component->sendEvent(eventText);  // reports the missing callback
         }

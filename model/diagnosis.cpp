@@ -17,7 +17,7 @@ namespace {
 
 std::string componentNameOr(const std::string& fallback) {
     const ComponentLink* component = linkedComponent();
-    return component != nullptr ? component->linkedName() : fallback;
+    return component != nullptr ? component->configuredName() : fallback;
 }
 
 std::string deviceNameOf(const Device* device) {
