@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 #include <unordered_map>
@@ -19,6 +20,9 @@ thread_local uint32_t position = 0;
 // Active parse calls of this thread: bounds the recursion far above any real document.
 thread_local int openCalls = 0;
 constexpr int kMaxNesting = 1000;
+
+// Children of the top-level element after which the rest of their number is guessed.
+constexpr size_t kGuessChildrenFrom = 64;
 
 struct OpenCall {
     OpenCall() { ++openCalls; }
@@ -68,35 +72,35 @@ constexpr Entity kEntities[] = {
     {"&quot;", 6, '"'}, {"&#10;", 5, '\n'}, {"&#13;", 5, '\r'}, {"&#09;", 5, '\t'},
 };
 
-const Entity* entityAt(const std::string& text, size_t at) {
+// The reference that begins at `at` (an "&"), if any; `end` bounds the text.
+const Entity* entityAt(const char* at, const char* end) {
+    const auto left = static_cast<size_t>(end - at);
     for (const Entity& entity : kEntities) {
-        if (text.size() - at >= entity.length &&
-            std::memcmp(text.data() + at, entity.reference, entity.length) == 0) {
+        if (left >= entity.length && at[1] == entity.reference[1] &&
+            std::memcmp(at, entity.reference, entity.length) == 0) {
             return &entity;
         }
     }
     return nullptr;
 }
 
-// Replaces the references in place; the text only shrinks, so what is still to be read is
-// never overwritten.
-void decodeInPlace(std::string& text) {
-    size_t read = text.find('&');
-    if (read == std::string::npos) {
-        return;
-    }
-    size_t write = read;
-    while (read < text.size()) {
-        if (text[read] == '&') {
-            if (const Entity* entity = entityAt(text, read)) {
-                text[write++] = entity->character;
-                read += entity->length;
-                continue;
-            }
+// Replaces `out` by the text from `from` to `to` with its references replaced, left to right;
+// runs without an "&" are copied whole.
+void assignDecoded(std::string& out, const char* from, const char* to) {
+    out.clear();
+    out.reserve(static_cast<size_t>(to - from));
+    while (const void* found = std::memchr(from, '&', static_cast<size_t>(to - from))) {
+        const char* amp = static_cast<const char*>(found);
+        out.append(from, amp);
+        if (const Entity* entity = entityAt(amp, to)) {
+            out += entity->character;
+            from = amp + entity->length;
+        } else {
+            out += '&';
+            from = amp + 1;
         }
-        text[write++] = text[read++];
     }
-    text.resize(write);
+    out.append(from, to);
 }
 
 // Keeps the bytes of an attribute value up to the first one it may not hold.
@@ -111,8 +115,8 @@ void cutAtUnaccepted(std::string& value) {
 }  // namespace
 
 std::string XmlObject::decodeEntities(const std::string& text) {
-    std::string decoded = text;
-    decodeInPlace(decoded);
+    std::string decoded;
+    assignDecoded(decoded, text.data(), text.data() + text.size());
     return decoded;
 }
 
@@ -201,8 +205,7 @@ const char* XmlObject::readInstruction(const char* at, const char* callStart, bo
 }
 
 void XmlObject::storeText(const char* from, const char* to) {
-    value.assign(from, to);
-    decodeInPlace(value);
+    assignDecoded(value, from, to);
 }
 
 // Attribute names folded as compareNoCase sees them, mapped to their first position. Only a
@@ -225,8 +228,8 @@ void XmlObject::storeAttribute(const char* nameFrom, const char* nameTo, const c
                                const char* valueTo, std::unique_ptr<AttributeIndex>& index) {
     constexpr size_t kIndexFrom = 16;
     std::string attributeName(nameFrom, nameTo);
-    std::string value(valueFrom, valueTo);
-    decodeInPlace(value);
+    std::string value;
+    assignDecoded(value, valueFrom, valueTo);
     cutAtUnaccepted(value);
     if (index == nullptr && attributes.size() < kIndexFrom) {
         if (XmlAttribute* found = findAttribute(attributeName)) {
@@ -249,6 +252,21 @@ void XmlObject::storeAttribute(const char* nameFrom, const char* nameTo, const c
         attributes.emplace_back(std::move(attributeName), std::move(value));
     } else {
         attributes[found->second].value = std::move(value);
+    }
+}
+
+// A long list of children at the top level (a dictionary's entries, an error map's codes) gets
+// room at once for as many more as the rest of the text holds at their average size so far,
+// which spares the moves of repeated doubling. A guess that would take more than twice the
+// text still to be read is not acted on; one that was far too high is given back at the end.
+void XmlObject::reserveChildrenByGuess(const char* contentStart, const char* at) {
+    const size_t bytesPerChild = static_cast<size_t>(at - contentStart) / children.size();
+    const size_t remaining = std::strlen(at);
+    const size_t more = remaining / std::max<size_t>(bytesPerChild, 1);
+    // Later children may be somewhat shorter than the first ones.
+    const size_t wanted = more + more / 8;
+    if (wanted * sizeof(XmlObject) <= 2 * remaining) {
+        children.reserve(children.size() + wanted);
     }
 }
 
@@ -324,6 +342,10 @@ const char* XmlObject::parse(const char* text, XmlObject* parentElement, bool le
         if (p == nullptr || *p == '\0' || elementEnd != nullptr) {
             if (tagStart != nullptr && elementEnd == nullptr) {
                 fail(ParseFailure::missingEndTag);
+            }
+            // Doubling alone never leaves more than half the room unused.
+            if (children.capacity() > 2 * children.size()) {
+                children.shrink_to_fit();
             }
             return elementEnd;
         }
@@ -483,6 +505,9 @@ const char* XmlObject::parse(const char* text, XmlObject* parentElement, bool le
             }
             if (openCalls >= kMaxNesting) {
                 fail(ParseFailure::nestedTooDeep);
+            }
+            if (!nested && !skipContent && children.size() == kGuessChildrenFrom) {
+                reserveChildrenByGuess(contentStart, p);
             }
             p = parseChild(p, lenientNames, skipContent);
             continue;
