@@ -14,8 +14,11 @@
 namespace {
 
 // Counters for error messages; one pair per thread, shared by the nested calls of that thread.
-thread_local uint32_t line = 1;
-thread_local uint32_t position = 0;
+struct ScanCounters {
+    uint32_t line = 1;
+    uint32_t position = 0;
+};
+thread_local ScanCounters counters;
 
 // Active parse calls of this thread: bounds the recursion far above any real document.
 thread_local int openCalls = 0;
@@ -23,6 +26,8 @@ constexpr int kMaxNesting = 1000;
 
 // Children of the top-level element after which the rest of their number is guessed.
 constexpr size_t kGuessChildrenFrom = 64;
+// The most room a child is given ahead for its own children.
+constexpr size_t kLikelyChildrenAtMost = 64;
 
 struct OpenCall {
     OpenCall() { ++openCalls; }
@@ -171,8 +176,8 @@ void XmlObject::raiseScanError(ParseFailure failure, char found, const char* spa
 }
 
 void XmlObject::raiseParseError(const std::string& reason, const char* callStart, bool nested) {
-    std::string message = "XML Parsing Error (line " + std::to_string(line) + ", position " +
-                          std::to_string(position) + ") " + reason;
+    std::string message = "XML Parsing Error (line " + std::to_string(counters.line) +
+                          ", position " + std::to_string(counters.position) + ") " + reason;
     // A nested call fills a child in place; it is reported as the fresh root it stands for.
     if (nested) {
         writeTo(message, depth, true, true);
@@ -282,9 +287,14 @@ const char* XmlObject::parseChild(const char* at, bool lenientNames, bool skipCo
     if (skipContent) {
         return skipChild(at, lenientNames);
     }
+    // Siblings tend to share a shape (a dictionary's entries): the new child starts with room
+    // for as many children as the one before it has.
+    const size_t likelyChildren =
+        children.empty() ? 0 : std::min(children.back().children.size(), kLikelyChildrenAtMost);
     XmlObject& child = children.emplace_back();
     child.parent = this;
     child.depth = depth + 1;
+    child.children.reserve(likelyChildren);
     const char* next = nullptr;
     try {
         next = child.parse(at, this, lenientNames, false);
@@ -305,18 +315,21 @@ const char* XmlObject::parse(const char* text, XmlObject* parentElement, bool le
     const OpenCall openCall;
     const bool nested = parentElement != nullptr;
     if (!nested) {
-        line = 1;
-        position = 0;
+        counters = ScanCounters{};
     }
+    // The counters stay in this frame while it scans; the thread's copy is brought up to date
+    // whenever a nested call or an error report reads or changes it.
+    ScanCounters here = counters;
     const bool readAttributes = !nested || !skipContent;
     auto fail = [&](ParseFailure failure, char found = '\0', const char* from = nullptr,
                     const char* to = nullptr) {
+        counters = here;
         raiseScanError(failure, found, from, to, text, nested);
     };
     // Steps over a run that the steps below would only count, one pass per byte.
-    auto countRun = [](const char* from, uint8_t stopClasses) {
+    auto countRun = [&here](const char* from, uint8_t stopClasses) {
         const char* to = skipRun(from, stopClasses);
-        position += static_cast<uint32_t>(to - from);
+        here.position += static_cast<uint32_t>(to - from);
         return to;
     };
 
@@ -343,32 +356,34 @@ const char* XmlObject::parse(const char* text, XmlObject* parentElement, bool le
             if (tagStart != nullptr && elementEnd == nullptr) {
                 fail(ParseFailure::missingEndTag);
             }
-            // Doubling alone never leaves more than half the room unused.
+            // Room reserved ahead that went unused is given back: doubling alone never
+            // leaves more than half of it empty.
             if (children.capacity() > 2 * children.size()) {
                 children.shrink_to_fit();
             }
+            counters = here;
             return elementEnd;
         }
         const char c = *p;
 
         // 2. Count.
         if (c == '\n') {
-            ++line;
-            position = 0;
+            ++here.line;
+            here.position = 0;
         }
-        ++position;
+        ++here.position;
 
         // 3. Comments, recognised everywhere; they nest.
         if (opensComment(p)) {
             ++commentDepth;
             p += 4;
-            position += 4;
+            here.position += 4;
             continue;
         }
         if (closesComment(p)) {
             --commentDepth;
             p += 3;
-            position += 3;
+            here.position += 3;
             continue;
         }
         if (commentDepth >= 1) {
@@ -386,7 +401,9 @@ const char* XmlObject::parse(const char* text, XmlObject* parentElement, bool le
                 fail(ParseFailure::leftAngleBracket);
             }
             if (p[1] == '?') {
+                counters = here;
                 p = readInstruction(p, text, nested);
+                here = counters;
                 continue;
             }
             tagStart = p;
@@ -475,7 +492,7 @@ const char* XmlObject::parse(const char* text, XmlObject* parentElement, bool le
                     valueStart = nullptr;
                 } else if (valueStart != nullptr) {
                     const char* to = skipValueRun(p + 1, *quote);
-                    position += static_cast<uint32_t>(to - (p + 1));
+                    here.position += static_cast<uint32_t>(to - (p + 1));
                     p = to;
                     continue;
                 }
@@ -509,7 +526,9 @@ const char* XmlObject::parse(const char* text, XmlObject* parentElement, bool le
             if (!nested && !skipContent && children.size() == kGuessChildrenFrom) {
                 reserveChildrenByGuess(contentStart, p);
             }
+            counters = here;
             p = parseChild(p, lenientNames, skipContent);
+            here = counters;
             continue;
         }
         if (textStart == nullptr) {
@@ -526,7 +545,7 @@ const char* XmlObject::parse(const char* text, XmlObject* parentElement, bool le
             while (*to == ' ' || *to == '\t' || *to == '\r') {
                 ++to;
             }
-            position += static_cast<uint32_t>(to - (p + 1));
+            here.position += static_cast<uint32_t>(to - (p + 1));
             p = to;
         }
     }
