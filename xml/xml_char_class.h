@@ -51,4 +51,30 @@ inline bool is(char c, uint8_t classes) {
     return (kTable[static_cast<unsigned char>(c)] & classes) != 0;
 }
 
+// The scan stops as byte sets for the C library's run scanners (strcspn), which test many bytes
+// per step; the zero byte ends such a scan by itself.
+inline constexpr char kScanStopSet[] = "\n<->";
+inline constexpr char kScanStopOrBlankSet[] = "\n<->\t\r ";
+
+constexpr bool setHolds(const char* set, int c) {
+    for (; *set != '\0'; ++set) {
+        if (static_cast<unsigned char>(*set) == c) {
+            return true;
+        }
+    }
+    return c == 0;
+}
+
+constexpr bool setMatches(const char* set, uint8_t classes) {
+    for (int c = 0; c < 256; ++c) {
+        if (setHolds(set, c) != ((kTable[static_cast<size_t>(c)] & classes) != 0)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+static_assert(setMatches(kScanStopSet, kScanStop));
+static_assert(setMatches(kScanStopOrBlankSet, kScanStop | kBlank));
+
 }  // namespace xml_char

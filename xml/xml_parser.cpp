@@ -42,20 +42,17 @@ bool passesNameTest(char firstCharacter) {
 }
 
 // The bytes from `p` on that no scanning step reacts to in the current state: each would only
-// be counted and stepped over. `classes` adds the state's own stop classes.
+// be counted and stepped over. `classes` adds the state's own stop classes (none or blanks).
 const char* skipRun(const char* p, uint8_t classes) {
-    while (!xml_char::is(*p, xml_char::kScanStop | classes)) {
-        ++p;
-    }
-    return p;
+    const char* stops =
+        classes == xml_char::kBlank ? xml_char::kScanStopOrBlankSet : xml_char::kScanStopSet;
+    return p + std::strcspn(p, stops);
 }
 
 // The same inside an attribute value, which the opening quote character ends.
 const char* skipValueRun(const char* p, char quote) {
-    while (!xml_char::is(*p, xml_char::kScanStop) && *p != quote) {
-        ++p;
-    }
-    return p;
+    const char stops[] = {'\n', '<', '-', '>', quote, '\0'};
+    return p + std::strcspn(p, stops);
 }
 
 bool opensComment(const char* p) {
@@ -89,23 +86,28 @@ const Entity* entityAt(const char* at, const char* end) {
     return nullptr;
 }
 
-// Replaces `out` by the text from `from` to `to` with its references replaced, left to right;
-// runs without an "&" are copied whole.
+// Replaces `out` by the text from `from` to `to` with its references replaced, left to right.
+// The decoded text is never longer, so it is written into room taken once.
 void assignDecoded(std::string& out, const char* from, const char* to) {
-    out.clear();
-    out.reserve(static_cast<size_t>(to - from));
-    while (const void* found = std::memchr(from, '&', static_cast<size_t>(to - from))) {
-        const char* amp = static_cast<const char*>(found);
-        out.append(from, amp);
-        if (const Entity* entity = entityAt(amp, to)) {
-            out += entity->character;
-            from = amp + entity->length;
-        } else {
-            out += '&';
-            from = amp + 1;
-        }
+    const void* found = std::memchr(from, '&', static_cast<size_t>(to - from));
+    if (found == nullptr) {
+        out.assign(from, static_cast<size_t>(to - from));
+        return;
     }
-    out.append(from, to);
+    out.resize(static_cast<size_t>(to - from));
+    char* write = out.data();
+    while (found != nullptr) {
+        const char* amp = static_cast<const char*>(found);
+        std::memcpy(write, from, static_cast<size_t>(amp - from));
+        write += amp - from;
+        const Entity* entity = entityAt(amp, to);
+        *write++ = entity != nullptr ? entity->character : '&';
+        from = amp + (entity != nullptr ? entity->length : 1);
+        found = std::memchr(from, '&', static_cast<size_t>(to - from));
+    }
+    std::memcpy(write, from, static_cast<size_t>(to - from));
+    write += to - from;
+    out.resize(static_cast<size_t>(write - out.data()));
 }
 
 // Keeps the bytes of an attribute value up to the first one it may not hold.

@@ -16,7 +16,7 @@ void appendEscaped(std::string& out, const std::string& text, bool attributeForm
         while (p < end && !xml_char::is(*p, escaped)) {
             ++p;
         }
-        out.append(run, p);
+        out.append(run, static_cast<size_t>(p - run));
         if (p == end) {
             break;
         }
