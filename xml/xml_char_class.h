@@ -51,10 +51,13 @@ inline bool is(char c, uint8_t classes) {
     return (kTable[static_cast<unsigned char>(c)] & classes) != 0;
 }
 
-// The scan stops as byte sets for the C library's run scanners (strcspn), which test many bytes
-// per step; the zero byte ends such a scan by itself.
+// Stop classes as byte sets for the C library's run scanners (strcspn), which test many bytes
+// per step. The zero byte ends such a scan by itself, so the sets agree with the table on every
+// other byte; a caller that may meet a zero inside its text steps over it.
 inline constexpr char kScanStopSet[] = "\n<->";
 inline constexpr char kScanStopOrBlankSet[] = "\n<->\t\r ";
+inline constexpr char kEscapedInTextSet[] = "\t\n\r&<>";
+inline constexpr char kEscapedInAttributeSet[] = "\t\n\r&<>\"";
 
 constexpr bool setHolds(const char* set, int c) {
     for (; *set != '\0'; ++set) {
@@ -62,11 +65,11 @@ constexpr bool setHolds(const char* set, int c) {
             return true;
         }
     }
-    return c == 0;
+    return false;
 }
 
 constexpr bool setMatches(const char* set, uint8_t classes) {
-    for (int c = 0; c < 256; ++c) {
+    for (int c = 1; c < 256; ++c) {
         if (setHolds(set, c) != ((kTable[static_cast<size_t>(c)] & classes) != 0)) {
             return false;
         }
@@ -76,5 +79,7 @@ constexpr bool setMatches(const char* set, uint8_t classes) {
 
 static_assert(setMatches(kScanStopSet, kScanStop));
 static_assert(setMatches(kScanStopOrBlankSet, kScanStop | kBlank));
+static_assert(setMatches(kEscapedInTextSet, kEscapedInText));
+static_assert(setMatches(kEscapedInAttributeSet, kEscapedInAttribute));
 
 }  // namespace xml_char

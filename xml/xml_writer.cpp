@@ -1,3 +1,4 @@
+#include <cstring>
 #include <ostream>
 
 #include "xml/xml_char_class.h"
@@ -6,15 +7,18 @@
 namespace {
 
 void appendEscaped(std::string& out, const std::string& text, bool attributeForm) {
-    const uint8_t escaped =
-        attributeForm ? xml_char::kEscapedInAttribute : xml_char::kEscapedInText;
-    const char* p = text.data();
+    const char* escaped =
+        attributeForm ? xml_char::kEscapedInAttributeSet : xml_char::kEscapedInTextSet;
+    const char* p = text.c_str();
     const char* const end = p + text.size();
     while (p < end) {
-        // Copy the run up to the next byte that is written as a reference.
+        // Copy the run up to the next byte that is written as a reference; a zero byte inside
+        // the text is part of the run.
         const char* run = p;
-        while (p < end && !xml_char::is(*p, escaped)) {
+        p += std::strcspn(p, escaped);
+        while (p < end && *p == '\0') {
             ++p;
+            p += std::strcspn(p, escaped);
         }
         out.append(run, static_cast<size_t>(p - run));
         if (p == end) {
