@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstring>
 #include <ostream>
 
@@ -6,7 +7,48 @@
 
 namespace {
 
-void appendEscaped(std::string& out, const std::string& text, bool attributeForm) {
+// Appends to a std::string whose spare room is opened ahead in large steps, so that a piece
+// costs one bounds check and one copy; the unused tail is cut off when writing ends.
+class TextBuilder {
+  public:
+    explicit TextBuilder(std::string& out) : out_(out), used_(out.size()) {}
+    ~TextBuilder() { out_.resize(used_); }
+    TextBuilder(const TextBuilder&) = delete;
+    TextBuilder& operator=(const TextBuilder&) = delete;
+
+    void append(const char* text, size_t length) {
+        reserve(length);
+        std::memcpy(out_.data() + used_, text, length);
+        used_ += length;
+    }
+    void append(const std::string& text) { append(text.data(), text.size()); }
+    template <size_t N>
+    void append(const char (&text)[N]) {
+        append(text, N - 1);
+    }
+    void append(char c) {
+        reserve(1);
+        out_[used_++] = c;
+    }
+    void appendBlanks(size_t count) {
+        reserve(count);
+        std::memset(out_.data() + used_, ' ', count);
+        used_ += count;
+    }
+
+  private:
+    void reserve(size_t length) {
+        if (out_.size() - used_ < length) {
+            out_.resize(std::max(2 * out_.size(), used_ + length + kFirstRoom));
+        }
+    }
+
+    static constexpr size_t kFirstRoom = 256;
+    std::string& out_;
+    size_t used_;
+};
+
+void appendEscaped(TextBuilder& out, const std::string& text, bool attributeForm) {
     const char* escaped =
         attributeForm ? xml_char::kEscapedInAttributeSet : xml_char::kEscapedInTextSet;
     const char* p = text.c_str();
@@ -26,36 +68,36 @@ void appendEscaped(std::string& out, const std::string& text, bool attributeForm
         }
         switch (*p) {
             case '\t':
-                out += "&#09;";
+                out.append("&#09;");
                 break;
             case '\n':
-                out += "&#10;";
+                out.append("&#10;");
                 break;
             case '\r':
-                out += "&#13;";
+                out.append("&#13;");
                 break;
             case '&':
-                out += "&amp;";
+                out.append("&amp;");
                 break;
             case '<':
-                out += "&lt;";
+                out.append("&lt;");
                 break;
             case '>':
-                out += "&gt;";
+                out.append("&gt;");
                 break;
             default:
-                out += "&quot;";
+                out.append("&quot;");
                 break;
         }
         ++p;
     }
 }
 
-void appendAttribute(std::string& out, const XmlAttribute& attribute) {
-    out += attribute.name;
-    out += "=\"";
+void appendAttribute(TextBuilder& out, const XmlAttribute& attribute) {
+    out.append(attribute.name);
+    out.append("=\"");
     appendEscaped(out, attribute.value, true);
-    out += '"';
+    out.append('"');
 }
 
 // Version first: its value (any case of the name), or 1.0, then every other attribute.
@@ -78,76 +120,82 @@ std::vector<XmlAttribute> versionFirst(const std::vector<XmlAttribute>& declarat
     return result;
 }
 
-}  // namespace
-
 // Indentation counts levels below baseDepth; asRoot writes the declaration even when a parent
 // is set (an element read by a nested parse is reported as the fresh root it would be).
-void XmlObject::writeTo(std::string& out, int32_t baseDepth, bool asRoot,
-                        bool keepNormalised) const {
-    const int32_t levels = depth - baseDepth;
+void writeElement(TextBuilder& out, const XmlObject& element, int32_t baseDepth, bool asRoot,
+                  bool keepNormalised) {
+    const int32_t levels = element.depth - baseDepth;
     const size_t indent = levels > 0 ? 2 * static_cast<size_t>(levels) : 0;
 
-    if ((asRoot || parent == nullptr) && !declaration.empty()) {
-        const std::vector<XmlAttribute>* written = &declaration.items();
+    if ((asRoot || element.parent == nullptr) && !element.declaration.empty()) {
+        const std::vector<XmlAttribute>* written = &element.declaration.items();
         std::vector<XmlAttribute> normalised;
-        if (declaration.front().name != "version") {
-            normalised = versionFirst(declaration.items());
+        if (element.declaration.front().name != "version") {
+            normalised = versionFirst(element.declaration.items());
             if (keepNormalised) {
                 // Only reached from the non-const entry points.
-                const_cast<XmlObject*>(this)->declaration = normalised;
+                const_cast<XmlObject&>(element).declaration = normalised;
             }
             written = &normalised;
         }
-        out += "<?xml";
+        out.append("<?xml");
         for (const XmlAttribute& attribute : *written) {
-            out += ' ';
+            out.append(' ');
             appendAttribute(out, attribute);
         }
-        out += "?>\n";
+        out.append("?>\n");
     }
 
-    for (const std::string& instruction : instructions) {
+    for (const std::string& instruction : element.instructions) {
         if (!instruction.empty()) {
-            out.append(indent, ' ');
-            out += instruction;
-            out += '\n';
+            out.appendBlanks(indent);
+            out.append(instruction);
+            out.append('\n');
         }
     }
 
-    const bool named = !name.empty();
+    const bool named = !element.name.empty();
     if (named) {
-        out.append(indent, ' ');
-        out += '<';
-        out += name;
+        out.appendBlanks(indent);
+        out.append('<');
+        out.append(element.name);
     }
-    for (const XmlAttribute& attribute : attributes) {
-        out += ' ';
+    for (const XmlAttribute& attribute : element.attributes) {
+        out.append(' ');
         if (!attribute.name.empty()) {
             appendAttribute(out, attribute);
         }
     }
-    if (named && children.empty() && value.empty()) {
-        out += "/>\n";
+    if (named && element.children.empty() && element.value.empty()) {
+        out.append("/>\n");
         return;
     }
     if (named) {
-        out += '>';
+        out.append('>');
     }
-    appendEscaped(out, value, false);
-    if (!children.empty() && value.empty()) {
-        out += '\n';
+    appendEscaped(out, element.value, false);
+    if (!element.children.empty() && element.value.empty()) {
+        out.append('\n');
     }
-    for (const XmlObject& child : children) {
-        child.writeTo(out, baseDepth, false, keepNormalised);
+    for (const XmlObject& child : element.children) {
+        writeElement(out, child, baseDepth, false, keepNormalised);
     }
     if (named) {
-        if (!children.empty()) {
-            out.append(indent, ' ');
+        if (!element.children.empty()) {
+            out.appendBlanks(indent);
         }
-        out += "</";
-        out += name;
-        out += ">\n";
+        out.append("</");
+        out.append(element.name);
+        out.append(">\n");
     }
+}
+
+}  // namespace
+
+void XmlObject::writeTo(std::string& out, int32_t baseDepth, bool asRoot,
+                        bool keepNormalised) const {
+    TextBuilder builder(out);
+    writeElement(builder, *this, baseDepth, asRoot, keepNormalised);
 }
 
 std::ostream& XmlObject::write(std::ostream& out) {
