@@ -7,8 +7,8 @@
 
 namespace {
 
-// Appends to a std::string whose spare room is opened ahead in large steps, so that a piece
-// costs one bounds check and one copy; the unused tail is cut off when writing ends.
+// Appends to a std::string whose spare room is opened ahead in steps, so that a piece costs one
+// bounds check and one copy; the unused tail is cut off when writing ends.
 class TextBuilder {
   public:
     explicit TextBuilder(std::string& out) : out_(out), used_(out.size()) {}
@@ -39,11 +39,14 @@ class TextBuilder {
   private:
     void reserve(size_t length) {
         if (out_.size() - used_ < length) {
-            out_.resize(std::max(2 * out_.size(), used_ + length + kFirstRoom));
+            // The room opened ahead is filled (and so taken from the system) at once; it stays
+            // small, while the string's own storage still grows by doubling.
+            out_.resize(used_ + length + std::clamp(out_.size(), kLeastStep, kMostStep));
         }
     }
 
-    static constexpr size_t kFirstRoom = 256;
+    static constexpr size_t kLeastStep = 256;
+    static constexpr size_t kMostStep = 64 * 1024;
     std::string& out_;
     size_t used_;
 };
