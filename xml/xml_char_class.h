@@ -51,13 +51,10 @@ inline bool is(char c, uint8_t classes) {
     return (kTable[static_cast<unsigned char>(c)] & classes) != 0;
 }
 
-// Stop classes as byte sets for the C library's run scanners (strcspn), which test many bytes
-// per step. The zero byte ends such a scan by itself, so the sets agree with the table on every
-// other byte; a caller that may meet a zero inside its text steps over it.
+// The scan stops as a byte set for the C library's run scanner (strcspn), which tests many
+// bytes per step on long runs. The zero byte ends such a scan by itself, so the set agrees with
+// the table on every other byte.
 inline constexpr char kScanStopSet[] = "\n<->";
-inline constexpr char kScanStopOrBlankSet[] = "\n<->\t\r ";
-inline constexpr char kEscapedInTextSet[] = "\t\n\r&<>";
-inline constexpr char kEscapedInAttributeSet[] = "\t\n\r&<>\"";
 
 constexpr bool setHolds(const char* set, int c) {
     for (; *set != '\0'; ++set) {
@@ -78,8 +75,5 @@ constexpr bool setMatches(const char* set, uint8_t classes) {
 }
 
 static_assert(setMatches(kScanStopSet, kScanStop));
-static_assert(setMatches(kScanStopOrBlankSet, kScanStop | kBlank));
-static_assert(setMatches(kEscapedInTextSet, kEscapedInText));
-static_assert(setMatches(kEscapedInAttributeSet, kEscapedInAttribute));
 
 }  // namespace xml_char

@@ -43,10 +43,15 @@ bool passesNameTest(char firstCharacter) {
 
 // The bytes from `p` on that no scanning step reacts to in the current state: each would only
 // be counted and stepped over. `classes` adds the state's own stop classes (none or blanks).
+// Names are short, so a plain loop over the table serves them better than a library call.
 const char* skipRun(const char* p, uint8_t classes) {
-    const char* stops =
-        classes == xml_char::kBlank ? xml_char::kScanStopOrBlankSet : xml_char::kScanStopSet;
-    return p + std::strcspn(p, stops);
+    if (classes == xml_char::kBlank) {
+        while (!xml_char::is(*p, xml_char::kScanStop | xml_char::kBlank)) {
+            ++p;
+        }
+        return p;
+    }
+    return p + std::strcspn(p, xml_char::kScanStopSet);
 }
 
 // The same inside an attribute value, which the opening quote character ends.

@@ -52,18 +52,15 @@ class TextBuilder {
 };
 
 void appendEscaped(TextBuilder& out, const std::string& text, bool attributeForm) {
-    const char* escaped =
-        attributeForm ? xml_char::kEscapedInAttributeSet : xml_char::kEscapedInTextSet;
-    const char* p = text.c_str();
+    const uint8_t escaped =
+        attributeForm ? xml_char::kEscapedInAttribute : xml_char::kEscapedInText;
+    const char* p = text.data();
     const char* const end = p + text.size();
     while (p < end) {
-        // Copy the run up to the next byte that is written as a reference; a zero byte inside
-        // the text is part of the run.
+        // Copy the run up to the next byte that is written as a reference.
         const char* run = p;
-        p += std::strcspn(p, escaped);
-        while (p < end && *p == '\0') {
+        while (p < end && !xml_char::is(*p, escaped)) {
             ++p;
-            p += std::strcspn(p, escaped);
         }
         out.append(run, static_cast<size_t>(p - run));
         if (p == end) {
