@@ -13,6 +13,7 @@
 namespace {
 
 constexpr std::size_t kReadChunk = 64 * 1024;
+constexpr std::size_t kMostAhead = std::size_t{1} << 30;
 
 FileReadResult failure(FileReadStatus status, const std::string& reason) {
     FileReadResult result;
@@ -40,11 +41,13 @@ const char* kindOf(mode_t mode) {
     return "a device";
 }
 
-// Reads to the end or just past the limit; false with errno set on a read error. `expected`
+// Reads to the end or just past the limit; false with errno set on a read error. `claimed`
 // (the size the file had when opened) lets a file arrive in one block and one read; one that
-// grows meanwhile is still read to its end.
-bool readAll(int descriptor, std::size_t limit, std::size_t expected, std::string& content) {
+// grows meanwhile is still read to its end. A size beyond kMostAhead (some special files claim
+// terabytes) is not taken at its word.
+bool readAll(int descriptor, std::size_t limit, std::size_t claimed, std::string& content) {
     const std::size_t wanted = limit == std::numeric_limits<std::size_t>::max() ? limit : limit + 1;
+    const std::size_t expected = std::min(claimed, kMostAhead);
     content.reserve(std::min(wanted, expected + kReadChunk));
     while (content.size() < wanted) {
         const std::size_t ahead = expected > content.size() ? expected - content.size() : 0;
