@@ -52,9 +52,12 @@ inline bool is(char c, uint8_t classes) {
 }
 
 // The scan stops as a byte set for the C library's run scanner (strcspn), which tests many
-// bytes per step on long runs. The zero byte ends such a scan by itself, so the set agrees with
+// bytes per step on long runs. The zero byte ends such a scan by itself, so the sets agree with
 // the table on every other byte.
 inline constexpr char kScanStopSet[] = "\n<->";
+// The bytes the writer replaces in text, for scanners that compare many bytes at once; an
+// attribute value adds '"'.
+inline constexpr char kEscapedInTextSet[] = "\t\n\r&<>";
 
 constexpr bool setHolds(const char* set, int c) {
     for (; *set != '\0'; ++set) {
@@ -75,5 +78,7 @@ constexpr bool setMatches(const char* set, uint8_t classes) {
 }
 
 static_assert(setMatches(kScanStopSet, kScanStop));
+static_assert(setMatches(kEscapedInTextSet, kEscapedInText));
+static_assert(setMatches("\t\n\r&<>\"", kEscapedInAttribute));
 
 }  // namespace xml_char

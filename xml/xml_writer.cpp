@@ -2,6 +2,10 @@
 #include <cstring>
 #include <ostream>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "xml/xml_char_class.h"
 #include "xml/xml_object.h"
 
@@ -51,17 +55,40 @@ class TextBuilder {
     size_t used_;
 };
 
-void appendEscaped(TextBuilder& out, const std::string& text, bool attributeForm) {
+// The first byte from `p` on that is written as a reference, or `end`. Where the processor has
+// them, sixteen bytes at a time are compared with each byte of the set (and '"' in a value).
+const char* nextEscaped(const char* p, const char* const end, bool attributeForm) {
+#if defined(__SSE2__)
+    const __m128i quote = _mm_set1_epi8(attributeForm ? '"' : '\t');
+    while (end - p >= 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        __m128i hits = _mm_cmpeq_epi8(bytes, quote);
+        for (size_t i = 0; i + 1 < sizeof xml_char::kEscapedInTextSet; ++i) {
+            hits = _mm_or_si128(
+                hits, _mm_cmpeq_epi8(bytes, _mm_set1_epi8(xml_char::kEscapedInTextSet[i])));
+        }
+        const int mask = _mm_movemask_epi8(hits);
+        if (mask != 0) {
+            return p + __builtin_ctz(static_cast<unsigned>(mask));
+        }
+        p += 16;
+    }
+#endif
     const uint8_t escaped =
         attributeForm ? xml_char::kEscapedInAttribute : xml_char::kEscapedInText;
+    while (p < end && !xml_char::is(*p, escaped)) {
+        ++p;
+    }
+    return p;
+}
+
+void appendEscaped(TextBuilder& out, const std::string& text, bool attributeForm) {
     const char* p = text.data();
     const char* const end = p + text.size();
     while (p < end) {
         // Copy the run up to the next byte that is written as a reference.
         const char* run = p;
-        while (p < end && !xml_char::is(*p, escaped)) {
-            ++p;
-        }
+        p = nextEscaped(p, end, attributeForm);
         out.append(run, static_cast<size_t>(p - run));
         if (p == end) {
             break;

@@ -471,6 +471,33 @@ TEST(XmlElement, ListsOfEveryShapeAreReadWholeAndCompact) {
     }
 }
 
+// Every replaced byte at every place of a long text, where runs are scanned many bytes at once.
+TEST(XmlElement, EscapesAnywhereInLongTexts) {
+    struct Replaced {
+        char byte;
+        const char* reference;
+        bool inText;
+    };
+    const Replaced replaced[] = {
+        {'\t', "&#09;", true}, {'\n', "&#10;", true}, {'\r', "&#13;", true}, {'&', "&amp;", true},
+        {'<', "&lt;", true},   {'>', "&gt;", true},   {'"', "&quot;", false}};
+    for (const Replaced& r : replaced) {
+        for (size_t at = 0; at < 40; ++at) {
+            std::string text(40, 'x');
+            text[at] = r.byte;
+            std::string written = std::string(40, 'x');
+            written.replace(at, 1, r.reference);
+            XmlObject element;
+            element.name = "a";
+            element.value = text;
+            element.setAttribute("v", text);
+            EXPECT_EQ(element.toText(),
+                      "<a v=\"" + written + "\">" + (r.inText ? written : text) + "</a>\n")
+                << r.reference << " at " << at;
+        }
+    }
+}
+
 // A zero byte set into a text is no reference: it is written as it is, and escaping goes on
 // after it.
 TEST(XmlElement, ZeroBytesInsideTextAreWrittenAsTheyAre) {
