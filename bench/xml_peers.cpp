@@ -30,6 +30,9 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kRepeats = 5;
+// Every case is measured in this many rounds, one process each, with the libraries taking
+// turns, so that a burst of load on a shared machine does not fall on one library alone.
+constexpr int kRounds = 3;
 
 // ---- documents
 
@@ -230,6 +233,11 @@ Measurement measure(const char* self, const std::string& kind, const std::string
     return {std::stod(reply), static_cast<double>(usage.ru_maxrss) / 1024.0};
 }
 
+// The faster time of two measurements of one case, and the larger peak.
+Measurement better(const Measurement& a, const Measurement& b) {
+    return {std::min(a.seconds, b.seconds), std::max(a.peakMegabytes, b.peakMegabytes)};
+}
+
 void printRow(const std::string& label, const Measurement& m) {
     std::printf("  %-34s %9.3f s %9.1f MB\n", label.c_str(), m.seconds, m.peakMegabytes);
 }
@@ -250,19 +258,34 @@ void measureAll(const char* self, const fs::path& dir) {
 
     const std::vector<std::string> libraries = {"durizer", "pugixml", "tinyxml2"};
     std::map<std::string, Measurement> m;
-    std::printf("Best of %d runs; peak resident size of a fresh process per case.\n", kRepeats);
+    std::printf(
+        "Best of %d runs in each of %d rounds; peak resident size of a fresh process "
+        "per case.\n",
+        kRepeats, kRounds);
     for (const auto& [name, path] : documents) {
         std::printf("%s (%.1f MB)\n", name.c_str(),
                     static_cast<double>(fs::file_size(path)) / 1048576.0);
         for (const std::string& kind : {std::string("loadwrite"), std::string("parse")}) {
+            for (int round = 0; round < kRounds; ++round) {
+                for (const std::string& library : libraries) {
+                    const std::string key = name + " " + kind + " " + library;
+                    m[key] = round == 0 ? measure(self, kind, library, path)
+                                        : better(m[key], measure(self, kind, library, path));
+                }
+            }
             for (const std::string& library : libraries) {
-                const std::string key = name + " " + kind + " " + library;
-                m[key] = measure(self, kind, library, path);
-                printRow(kind + " " + library, m[key]);
+                printRow(kind + " " + library, m[name + " " + kind + " " + library]);
             }
         }
     }
-    const Measurement translator = measure(self, "translator", "durizer", dictionary);
+    // The translator beside the bare parse of the same document, taking turns as above.
+    Measurement translator;
+    for (int round = 0; round < kRounds; ++round) {
+        const Measurement once = measure(self, "translator", "durizer", dictionary);
+        translator = round == 0 ? once : better(translator, once);
+        m["dictionary parse durizer"] =
+            better(m["dictionary parse durizer"], measure(self, "parse", "durizer", dictionary));
+    }
     printRow("InitializeTCTranslator (dictionary)", translator);
     const double commandMegabytes =
         static_cast<double>(fs::file_size(dir / "command.xml")) / 1048576.0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <iterator>
 #include <utility>
 
 #include "runtime/debug_log.h"
@@ -47,21 +48,35 @@ void loadTexts(const std::string& domain) {
 
 namespace {
 
-void addEntry(TranslatorTables& tables, std::string& english, std::string& translation) {
-    const auto hint = tables.dictionary.lower_bound(english);
+// The first entry not before `english`. Dictionaries tend to list their texts in order, so the
+// place right after the entry added before is tried first.
+TextTable::iterator placeFor(TextTable& table, TextTable::iterator previous,
+                             const std::string& english) {
+    if (previous != table.end() && previous->first < english) {
+        const auto next = std::next(previous);
+        if (next == table.end() || !(next->first < english)) {
+            return next;
+        }
+    }
+    return table.lower_bound(english);
+}
+
+// Returns the dictionary's entry for `english`, whether added now or loaded before.
+TextTable::iterator addEntry(TranslatorTables& tables, TextTable::iterator previous,
+                             std::string& english, std::string& translation) {
+    const auto hint = placeFor(tables.dictionary, previous, english);
     if (hint != tables.dictionary.end() && hint->first == english) {
-        return;  // the first translation loaded wins
+        return hint;  // the first translation loaded wins
     }
     auto pending = tables.pendingTexts.find(english);
     if (pending == tables.pendingTexts.end()) {
-        tables.dictionary.emplace_hint(hint, std::move(english), std::move(translation));
-        return;
+        return tables.dictionary.emplace_hint(hint, std::move(english), std::move(translation));
     }
     // The node keeps its address, so the names and error entries that refer to the pending
     // text now refer to the dictionary's entry.
     auto node = tables.pendingTexts.extract(pending);
     node.mapped() = std::move(translation);
-    tables.dictionary.insert(hint, std::move(node));
+    return tables.dictionary.insert(hint, std::move(node));
 }
 
 // The text of the entry's first child of that name (without regard to case), or none.
@@ -86,12 +101,13 @@ void loadDictionary(const std::string& domain) {
         XmlObject document;
         document.loadFile(fileName, false, false, -1);
         // The document is thrown away afterwards, so its texts are moved into the table.
+        auto previous = tables.dictionary.end();
         for (XmlObject& entry : document.children) {
             std::string* english = firstChildText(entry, "key");
             std::string* translation = firstChildText(entry, "value");
             if (english != nullptr && translation != nullptr && !english->empty() &&
                 !translation->empty()) {
-                addEntry(tables, *english, *translation);
+                previous = addEntry(tables, previous, *english, *translation);
             }
         }
     } catch (const std::exception& failure) {

@@ -51,4 +51,34 @@ inline bool is(char c, uint8_t classes) {
     return (kTable[static_cast<unsigned char>(c)] & classes) != 0;
 }
 
+// The scan stops as a byte set for the C library's run scanner (strcspn), which tests many
+// bytes per step on long runs. The zero byte ends such a scan by itself, so the sets agree with
+// the table on every other byte.
+inline constexpr char kScanStopSet[] = "\n<->";
+// The bytes the writer replaces in text, for scanners that compare many bytes at once; an
+// attribute value adds '"'.
+inline constexpr char kEscapedInTextSet[] = "\t\n\r&<>";
+
+constexpr bool setHolds(const char* set, int c) {
+    for (; *set != '\0'; ++set) {
+        if (static_cast<unsigned char>(*set) == c) {
+            return true;
+        }
+    }
+    return false;
+}
+
+constexpr bool setMatches(const char* set, uint8_t classes) {
+    for (int c = 1; c < 256; ++c) {
+        if (setHolds(set, c) != ((kTable[static_cast<size_t>(c)] & classes) != 0)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+static_assert(setMatches(kScanStopSet, kScanStop));
+static_assert(setMatches(kEscapedInTextSet, kEscapedInText));
+static_assert(setMatches("\t\n\r&<>\"", kEscapedInAttribute));
+
 }  // namespace xml_char

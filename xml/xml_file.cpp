@@ -70,8 +70,13 @@ bool XmlObject::loadFile(const std::string& path, bool scrambled, bool indexed, 
     if (scrambled) {
         unscramble(content);
     }
-    // The text ends at its first zero byte; trailing blanks do not start another record.
     const char* start = content.c_str();
+    // A whole document needs no record bounds.
+    if (!indexed && which < 0) {
+        parse(start, nullptr, false, false);
+        return true;
+    }
+    // The text ends at its first zero byte; trailing blanks do not start another record.
     const char* end = start + std::strlen(start);
     while (end > start && isBlank(end[-1])) {
         --end;
@@ -96,9 +101,6 @@ bool XmlObject::loadFile(const std::string& path, bool scrambled, bool indexed, 
             }
             at = next;
         }
-    } else if (which < 0) {
-        parse(start, nullptr, false, false);
-        loaded = true;
     } else {
         int32_t number = 0;
         for (const char* at = start; at != nullptr && at < end; ++number) {

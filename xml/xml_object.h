@@ -130,6 +130,7 @@ class XmlObject : public Persistent {
     const char* readInstruction(const char* at, const char* callStart, bool nested);
     const char* parseChild(const char* at, bool lenientNames, bool skipContent);
     const char* skipChild(const char* at, bool lenientNames);
+    void reserveChildrenByGuess(const char* contentStart, const char* at);
     void storeText(const char* from, const char* to);
     void storeAttribute(const char* nameFrom, const char* nameTo, const char* valueFrom,
                         const char* valueTo, std::unique_ptr<AttributeIndex>& index);

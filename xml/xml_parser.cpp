@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 #include <unordered_map>
@@ -13,12 +14,20 @@
 namespace {
 
 // Counters for error messages; one pair per thread, shared by the nested calls of that thread.
-thread_local uint32_t line = 1;
-thread_local uint32_t position = 0;
+struct ScanCounters {
+    uint32_t line = 1;
+    uint32_t position = 0;
+};
+thread_local ScanCounters counters;
 
 // Active parse calls of this thread: bounds the recursion far above any real document.
 thread_local int openCalls = 0;
 constexpr int kMaxNesting = 1000;
+
+// Children of the top-level element after which the rest of their number is guessed.
+constexpr size_t kGuessChildrenFrom = 64;
+// The most room a child is given ahead for its own children.
+constexpr size_t kLikelyChildrenAtMost = 64;
 
 struct OpenCall {
     OpenCall() { ++openCalls; }
@@ -33,20 +42,22 @@ bool passesNameTest(char firstCharacter) {
 }
 
 // The bytes from `p` on that no scanning step reacts to in the current state: each would only
-// be counted and stepped over. `classes` adds the state's own stop classes.
+// be counted and stepped over. `classes` adds the state's own stop classes (none or blanks).
+// Names are short, so a plain loop over the table serves them better than a library call.
 const char* skipRun(const char* p, uint8_t classes) {
-    while (!xml_char::is(*p, xml_char::kScanStop | classes)) {
-        ++p;
+    if (classes == xml_char::kBlank) {
+        while (!xml_char::is(*p, xml_char::kScanStop | xml_char::kBlank)) {
+            ++p;
+        }
+        return p;
     }
-    return p;
+    return p + std::strcspn(p, xml_char::kScanStopSet);
 }
 
 // The same inside an attribute value, which the opening quote character ends.
 const char* skipValueRun(const char* p, char quote) {
-    while (!xml_char::is(*p, xml_char::kScanStop) && *p != quote) {
-        ++p;
-    }
-    return p;
+    const char stops[] = {'\n', '<', '-', '>', quote, '\0'};
+    return p + std::strcspn(p, stops);
 }
 
 bool opensComment(const char* p) {
@@ -68,35 +79,40 @@ constexpr Entity kEntities[] = {
     {"&quot;", 6, '"'}, {"&#10;", 5, '\n'}, {"&#13;", 5, '\r'}, {"&#09;", 5, '\t'},
 };
 
-const Entity* entityAt(const std::string& text, size_t at) {
+// The reference that begins at `at` (an "&"), if any; `end` bounds the text.
+const Entity* entityAt(const char* at, const char* end) {
+    const auto left = static_cast<size_t>(end - at);
     for (const Entity& entity : kEntities) {
-        if (text.size() - at >= entity.length &&
-            std::memcmp(text.data() + at, entity.reference, entity.length) == 0) {
+        if (left >= entity.length && at[1] == entity.reference[1] &&
+            std::memcmp(at, entity.reference, entity.length) == 0) {
             return &entity;
         }
     }
     return nullptr;
 }
 
-// Replaces the references in place; the text only shrinks, so what is still to be read is
-// never overwritten.
-void decodeInPlace(std::string& text) {
-    size_t read = text.find('&');
-    if (read == std::string::npos) {
+// Replaces `out` by the text from `from` to `to` with its references replaced, left to right.
+// The decoded text is never longer, so it is written into room taken once.
+void assignDecoded(std::string& out, const char* from, const char* to) {
+    const void* found = std::memchr(from, '&', static_cast<size_t>(to - from));
+    if (found == nullptr) {
+        out.assign(from, static_cast<size_t>(to - from));
         return;
     }
-    size_t write = read;
-    while (read < text.size()) {
-        if (text[read] == '&') {
-            if (const Entity* entity = entityAt(text, read)) {
-                text[write++] = entity->character;
-                read += entity->length;
-                continue;
-            }
-        }
-        text[write++] = text[read++];
+    out.resize(static_cast<size_t>(to - from));
+    char* write = out.data();
+    while (found != nullptr) {
+        const char* amp = static_cast<const char*>(found);
+        std::memcpy(write, from, static_cast<size_t>(amp - from));
+        write += amp - from;
+        const Entity* entity = entityAt(amp, to);
+        *write++ = entity != nullptr ? entity->character : '&';
+        from = amp + (entity != nullptr ? entity->length : 1);
+        found = std::memchr(from, '&', static_cast<size_t>(to - from));
     }
-    text.resize(write);
+    std::memcpy(write, from, static_cast<size_t>(to - from));
+    write += to - from;
+    out.resize(static_cast<size_t>(write - out.data()));
 }
 
 // Keeps the bytes of an attribute value up to the first one it may not hold.
@@ -111,8 +127,8 @@ void cutAtUnaccepted(std::string& value) {
 }  // namespace
 
 std::string XmlObject::decodeEntities(const std::string& text) {
-    std::string decoded = text;
-    decodeInPlace(decoded);
+    std::string decoded;
+    assignDecoded(decoded, text.data(), text.data() + text.size());
     return decoded;
 }
 
@@ -167,8 +183,8 @@ void XmlObject::raiseScanError(ParseFailure failure, char found, const char* spa
 }
 
 void XmlObject::raiseParseError(const std::string& reason, const char* callStart, bool nested) {
-    std::string message = "XML Parsing Error (line " + std::to_string(line) + ", position " +
-                          std::to_string(position) + ") " + reason;
+    std::string message = "XML Parsing Error (line " + std::to_string(counters.line) +
+                          ", position " + std::to_string(counters.position) + ") " + reason;
     // A nested call fills a child in place; it is reported as the fresh root it stands for.
     if (nested) {
         writeTo(message, depth, true, true);
@@ -201,8 +217,7 @@ const char* XmlObject::readInstruction(const char* at, const char* callStart, bo
 }
 
 void XmlObject::storeText(const char* from, const char* to) {
-    value.assign(from, to);
-    decodeInPlace(value);
+    assignDecoded(value, from, to);
 }
 
 // Attribute names folded as compareNoCase sees them, mapped to their first position. Only a
@@ -225,8 +240,8 @@ void XmlObject::storeAttribute(const char* nameFrom, const char* nameTo, const c
                                const char* valueTo, std::unique_ptr<AttributeIndex>& index) {
     constexpr size_t kIndexFrom = 16;
     std::string attributeName(nameFrom, nameTo);
-    std::string value(valueFrom, valueTo);
-    decodeInPlace(value);
+    std::string value;
+    assignDecoded(value, valueFrom, valueTo);
     cutAtUnaccepted(value);
     if (index == nullptr && attributes.size() < kIndexFrom) {
         if (XmlAttribute* found = findAttribute(attributeName)) {
@@ -252,6 +267,21 @@ void XmlObject::storeAttribute(const char* nameFrom, const char* nameTo, const c
     }
 }
 
+// A long list of children at the top level (a dictionary's entries, an error map's codes) gets
+// room at once for as many more as the rest of the text holds at their average size so far,
+// which spares the moves of repeated doubling. A guess that would take more than twice the
+// text still to be read is not acted on; one that was far too high is given back at the end.
+void XmlObject::reserveChildrenByGuess(const char* contentStart, const char* at) {
+    const size_t bytesPerChild = static_cast<size_t>(at - contentStart) / children.size();
+    const size_t remaining = std::strlen(at);
+    const size_t more = remaining / std::max<size_t>(bytesPerChild, 1);
+    // Later children may be somewhat shorter than the first ones.
+    const size_t wanted = more + more / 8;
+    if (wanted * sizeof(XmlObject) <= 2 * remaining) {
+        children.reserve(children.size() + wanted);
+    }
+}
+
 // With skipped content a child is read only to find its end.
 const char* XmlObject::skipChild(const char* at, bool lenientNames) {
     XmlObject scratch;
@@ -264,9 +294,14 @@ const char* XmlObject::parseChild(const char* at, bool lenientNames, bool skipCo
     if (skipContent) {
         return skipChild(at, lenientNames);
     }
+    // Siblings tend to share a shape (a dictionary's entries): the new child starts with room
+    // for as many children as the one before it has.
+    const size_t likelyChildren =
+        children.empty() ? 0 : std::min(children.back().children.size(), kLikelyChildrenAtMost);
     XmlObject& child = children.emplace_back();
     child.parent = this;
     child.depth = depth + 1;
+    child.children.reserve(likelyChildren);
     const char* next = nullptr;
     try {
         next = child.parse(at, this, lenientNames, false);
@@ -287,18 +322,21 @@ const char* XmlObject::parse(const char* text, XmlObject* parentElement, bool le
     const OpenCall openCall;
     const bool nested = parentElement != nullptr;
     if (!nested) {
-        line = 1;
-        position = 0;
+        counters = ScanCounters{};
     }
+    // The counters stay in this frame while it scans; the thread's copy is brought up to date
+    // whenever a nested call or an error report reads or changes it.
+    ScanCounters here = counters;
     const bool readAttributes = !nested || !skipContent;
     auto fail = [&](ParseFailure failure, char found = '\0', const char* from = nullptr,
                     const char* to = nullptr) {
+        counters = here;
         raiseScanError(failure, found, from, to, text, nested);
     };
     // Steps over a run that the steps below would only count, one pass per byte.
-    auto countRun = [](const char* from, uint8_t stopClasses) {
+    auto countRun = [&here](const char* from, uint8_t stopClasses) {
         const char* to = skipRun(from, stopClasses);
-        position += static_cast<uint32_t>(to - from);
+        here.position += static_cast<uint32_t>(to - from);
         return to;
     };
 
@@ -325,28 +363,34 @@ const char* XmlObject::parse(const char* text, XmlObject* parentElement, bool le
             if (tagStart != nullptr && elementEnd == nullptr) {
                 fail(ParseFailure::missingEndTag);
             }
+            // Room reserved ahead that went unused is given back: doubling alone never
+            // leaves more than half of it empty.
+            if (children.capacity() > 2 * children.size()) {
+                children.shrink_to_fit();
+            }
+            counters = here;
             return elementEnd;
         }
         const char c = *p;
 
         // 2. Count.
         if (c == '\n') {
-            ++line;
-            position = 0;
+            ++here.line;
+            here.position = 0;
         }
-        ++position;
+        ++here.position;
 
         // 3. Comments, recognised everywhere; they nest.
         if (opensComment(p)) {
             ++commentDepth;
             p += 4;
-            position += 4;
+            here.position += 4;
             continue;
         }
         if (closesComment(p)) {
             --commentDepth;
             p += 3;
-            position += 3;
+            here.position += 3;
             continue;
         }
         if (commentDepth >= 1) {
@@ -364,7 +408,9 @@ const char* XmlObject::parse(const char* text, XmlObject* parentElement, bool le
                 fail(ParseFailure::leftAngleBracket);
             }
             if (p[1] == '?') {
+                counters = here;
                 p = readInstruction(p, text, nested);
+                here = counters;
                 continue;
             }
             tagStart = p;
@@ -453,7 +499,7 @@ const char* XmlObject::parse(const char* text, XmlObject* parentElement, bool le
                     valueStart = nullptr;
                 } else if (valueStart != nullptr) {
                     const char* to = skipValueRun(p + 1, *quote);
-                    position += static_cast<uint32_t>(to - (p + 1));
+                    here.position += static_cast<uint32_t>(to - (p + 1));
                     p = to;
                     continue;
                 }
@@ -484,7 +530,12 @@ const char* XmlObject::parse(const char* text, XmlObject* parentElement, bool le
             if (openCalls >= kMaxNesting) {
                 fail(ParseFailure::nestedTooDeep);
             }
+            if (!nested && !skipContent && children.size() == kGuessChildrenFrom) {
+                reserveChildrenByGuess(contentStart, p);
+            }
+            counters = here;
             p = parseChild(p, lenientNames, skipContent);
+            here = counters;
             continue;
         }
         if (textStart == nullptr) {
@@ -501,7 +552,7 @@ const char* XmlObject::parse(const char* text, XmlObject* parentElement, bool le
             while (*to == ' ' || *to == '\t' || *to == '\r') {
                 ++to;
             }
-            position += static_cast<uint32_t>(to - (p + 1));
+            here.position += static_cast<uint32_t>(to - (p + 1));
             p = to;
         }
     }

@@ -1,57 +1,130 @@
+#include <algorithm>
+#include <cstring>
 #include <ostream>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "xml/xml_char_class.h"
 #include "xml/xml_object.h"
 
 namespace {
 
-void appendEscaped(std::string& out, const std::string& text, bool attributeForm) {
+// Appends to a std::string whose spare room is opened ahead in steps, so that a piece costs one
+// bounds check and one copy; the unused tail is cut off when writing ends.
+class TextBuilder {
+  public:
+    explicit TextBuilder(std::string& out) : out_(out), used_(out.size()) {}
+    ~TextBuilder() { out_.resize(used_); }
+    TextBuilder(const TextBuilder&) = delete;
+    TextBuilder& operator=(const TextBuilder&) = delete;
+
+    void append(const char* text, size_t length) {
+        reserve(length);
+        std::memcpy(out_.data() + used_, text, length);
+        used_ += length;
+    }
+    void append(const std::string& text) { append(text.data(), text.size()); }
+    template <size_t N>
+    void append(const char (&text)[N]) {
+        append(text, N - 1);
+    }
+    void append(char c) {
+        reserve(1);
+        out_[used_++] = c;
+    }
+    void appendBlanks(size_t count) {
+        reserve(count);
+        std::memset(out_.data() + used_, ' ', count);
+        used_ += count;
+    }
+
+  private:
+    void reserve(size_t length) {
+        if (out_.size() - used_ < length) {
+            // The room opened ahead is filled (and so taken from the system) at once; it stays
+            // small, while the string's own storage still grows by doubling.
+            out_.resize(used_ + length + std::clamp(out_.size(), kLeastStep, kMostStep));
+        }
+    }
+
+    static constexpr size_t kLeastStep = 256;
+    static constexpr size_t kMostStep = 64 * 1024;
+    std::string& out_;
+    size_t used_;
+};
+
+// The first byte from `p` on that is written as a reference, or `end`. Where the processor has
+// them, sixteen bytes at a time are compared with each byte of the set (and '"' in a value).
+const char* nextEscaped(const char* p, const char* const end, bool attributeForm) {
+#if defined(__SSE2__)
+    const __m128i quote = _mm_set1_epi8(attributeForm ? '"' : '\t');
+    while (end - p >= 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        __m128i hits = _mm_cmpeq_epi8(bytes, quote);
+        for (size_t i = 0; i + 1 < sizeof xml_char::kEscapedInTextSet; ++i) {
+            hits = _mm_or_si128(
+                hits, _mm_cmpeq_epi8(bytes, _mm_set1_epi8(xml_char::kEscapedInTextSet[i])));
+        }
+        const int mask = _mm_movemask_epi8(hits);
+        if (mask != 0) {
+            return p + __builtin_ctz(static_cast<unsigned>(mask));
+        }
+        p += 16;
+    }
+#endif
     const uint8_t escaped =
         attributeForm ? xml_char::kEscapedInAttribute : xml_char::kEscapedInText;
+    while (p < end && !xml_char::is(*p, escaped)) {
+        ++p;
+    }
+    return p;
+}
+
+void appendEscaped(TextBuilder& out, const std::string& text, bool attributeForm) {
     const char* p = text.data();
     const char* const end = p + text.size();
     while (p < end) {
         // Copy the run up to the next byte that is written as a reference.
         const char* run = p;
-        while (p < end && !xml_char::is(*p, escaped)) {
-            ++p;
-        }
-        out.append(run, p);
+        p = nextEscaped(p, end, attributeForm);
+        out.append(run, static_cast<size_t>(p - run));
         if (p == end) {
             break;
         }
         switch (*p) {
             case '\t':
-                out += "&#09;";
+                out.append("&#09;");
                 break;
             case '\n':
-                out += "&#10;";
+                out.append("&#10;");
                 break;
             case '\r':
-                out += "&#13;";
+                out.append("&#13;");
                 break;
             case '&':
-                out += "&amp;";
+                out.append("&amp;");
                 break;
             case '<':
-                out += "&lt;";
+                out.append("&lt;");
                 break;
             case '>':
-                out += "&gt;";
+                out.append("&gt;");
                 break;
             default:
-                out += "&quot;";
+                out.append("&quot;");
                 break;
         }
         ++p;
     }
 }
 
-void appendAttribute(std::string& out, const XmlAttribute& attribute) {
-    out += attribute.name;
-    out += "=\"";
+void appendAttribute(TextBuilder& out, const XmlAttribute& attribute) {
+    out.append(attribute.name);
+    out.append("=\"");
     appendEscaped(out, attribute.value, true);
-    out += '"';
+    out.append('"');
 }
 
 // Version first: its value (any case of the name), or 1.0, then every other attribute.
@@ -74,76 +147,82 @@ std::vector<XmlAttribute> versionFirst(const std::vector<XmlAttribute>& declarat
     return result;
 }
 
-}  // namespace
-
 // Indentation counts levels below baseDepth; asRoot writes the declaration even when a parent
 // is set (an element read by a nested parse is reported as the fresh root it would be).
-void XmlObject::writeTo(std::string& out, int32_t baseDepth, bool asRoot,
-                        bool keepNormalised) const {
-    const int32_t levels = depth - baseDepth;
+void writeElement(TextBuilder& out, const XmlObject& element, int32_t baseDepth, bool asRoot,
+                  bool keepNormalised) {
+    const int32_t levels = element.depth - baseDepth;
     const size_t indent = levels > 0 ? 2 * static_cast<size_t>(levels) : 0;
 
-    if ((asRoot || parent == nullptr) && !declaration.empty()) {
-        const std::vector<XmlAttribute>* written = &declaration.items();
+    if ((asRoot || element.parent == nullptr) && !element.declaration.empty()) {
+        const std::vector<XmlAttribute>* written = &element.declaration.items();
         std::vector<XmlAttribute> normalised;
-        if (declaration.front().name != "version") {
-            normalised = versionFirst(declaration.items());
+        if (element.declaration.front().name != "version") {
+            normalised = versionFirst(element.declaration.items());
             if (keepNormalised) {
                 // Only reached from the non-const entry points.
-                const_cast<XmlObject*>(this)->declaration = normalised;
+                const_cast<XmlObject&>(element).declaration = normalised;
             }
             written = &normalised;
         }
-        out += "<?xml";
+        out.append("<?xml");
         for (const XmlAttribute& attribute : *written) {
-            out += ' ';
+            out.append(' ');
             appendAttribute(out, attribute);
         }
-        out += "?>\n";
+        out.append("?>\n");
     }
 
-    for (const std::string& instruction : instructions) {
+    for (const std::string& instruction : element.instructions) {
         if (!instruction.empty()) {
-            out.append(indent, ' ');
-            out += instruction;
-            out += '\n';
+            out.appendBlanks(indent);
+            out.append(instruction);
+            out.append('\n');
         }
     }
 
-    const bool named = !name.empty();
+    const bool named = !element.name.empty();
     if (named) {
-        out.append(indent, ' ');
-        out += '<';
-        out += name;
+        out.appendBlanks(indent);
+        out.append('<');
+        out.append(element.name);
     }
-    for (const XmlAttribute& attribute : attributes) {
-        out += ' ';
+    for (const XmlAttribute& attribute : element.attributes) {
+        out.append(' ');
         if (!attribute.name.empty()) {
             appendAttribute(out, attribute);
         }
     }
-    if (named && children.empty() && value.empty()) {
-        out += "/>\n";
+    if (named && element.children.empty() && element.value.empty()) {
+        out.append("/>\n");
         return;
     }
     if (named) {
-        out += '>';
+        out.append('>');
     }
-    appendEscaped(out, value, false);
-    if (!children.empty() && value.empty()) {
-        out += '\n';
+    appendEscaped(out, element.value, false);
+    if (!element.children.empty() && element.value.empty()) {
+        out.append('\n');
     }
-    for (const XmlObject& child : children) {
-        child.writeTo(out, baseDepth, false, keepNormalised);
+    for (const XmlObject& child : element.children) {
+        writeElement(out, child, baseDepth, false, keepNormalised);
     }
     if (named) {
-        if (!children.empty()) {
-            out.append(indent, ' ');
+        if (!element.children.empty()) {
+            out.appendBlanks(indent);
         }
-        out += "</";
-        out += name;
-        out += ">\n";
+        out.append("</");
+        out.append(element.name);
+        out.append(">\n");
     }
+}
+
+}  // namespace
+
+void XmlObject::writeTo(std::string& out, int32_t baseDepth, bool asRoot,
+                        bool keepNormalised) const {
+    TextBuilder builder(out);
+    writeElement(builder, *this, baseDepth, asRoot, keepNormalised);
 }
 
 std::ostream& XmlObject::write(std::ostream& out) {

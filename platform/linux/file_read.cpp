@@ -15,6 +15,7 @@
 namespace {
 
 constexpr std::size_t kReadChunk = 64 * 1024;
+constexpr std::size_t kMostAhead = std::size_t{1} << 30;
 
 FileReadResult openFailure(int error) {
     const FileReadStatus status =
@@ -35,11 +36,18 @@ const char* kindOf(mode_t mode) {
     return "a device";
 }
 
-// Reads to the end or just past the limit; false with errno set on a read error.
-bool readAll(int descriptor, std::size_t limit, std::string& content) {
+// Reads to the end or just past the limit; false with errno set on a read error. `claimed`
+// (the size the file had when opened) lets a file arrive in one block and one read; one that
+// grows meanwhile is still read to its end. A size beyond kMostAhead (some special files claim
+// terabytes) is not taken at its word.
+bool readAll(int descriptor, std::size_t limit, std::size_t claimed, std::string& content) {
     const std::size_t wanted = limit == std::numeric_limits<std::size_t>::max() ? limit : limit + 1;
+    const std::size_t expected = std::min(claimed, kMostAhead);
+    content.reserve(std::min(wanted, expected + kReadChunk));
     while (content.size() < wanted) {
-        const std::size_t chunk = std::min(kReadChunk, wanted - content.size());
+        const std::size_t ahead = expected > content.size() ? expected - content.size() : 0;
+        const std::size_t chunk =
+            std::min(std::max(kReadChunk, ahead + 1), wanted - content.size());
         const std::size_t at = content.size();
         content.resize(at + chunk);
         const ssize_t got = ::read(descriptor, content.data() + at, chunk);
@@ -82,7 +90,8 @@ FileReadResult readRegularFile(const std::string& path, const FileReadOptions& o
     const bool locked = options.lock && lockWholeFile(descriptor);
     FileReadResult result;
     result.status = FileReadStatus::read;
-    if (!readAll(descriptor, options.limit, result.content)) {
+    if (!readAll(descriptor, options.limit, static_cast<std::size_t>(info.st_size),
+                 result.content)) {
         result = fileReadFailure(FileReadStatus::unreadable, std::strerror(errno));
     }
     if (locked) {

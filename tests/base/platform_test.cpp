@@ -75,6 +75,32 @@ TEST(RegularFileReader, StatusForEachKindOfPath) {
     EXPECT_FALSE(fileExists("pipe"));
 }
 
+// Sizes around the read step, limits at and below the size, and a file that says it is empty.
+TEST(RegularFileReader, ReadsWholeFilesOfEverySize) {
+    ScopedWorkDir dir;
+    auto bytes = [](size_t size) {
+        std::string text(size, 'x');
+        for (size_t i = 0; i < size; ++i) {
+            text[i] = static_cast<char>('a' + i % 23);
+        }
+        return text;
+    };
+    for (const size_t size :
+         {size_t{1}, size_t{65535}, size_t{65536}, size_t{65537}, size_t{300000}}) {
+        SCOPED_TRACE(size);
+        const std::string text = bytes(size);
+        dir.write("file", text);
+        EXPECT_EQ(readRegularFile("file").content, text);
+        EXPECT_EQ(readRegularFile("file", {.limit = size}).content, text);
+        EXPECT_EQ(readRegularFile("file", {.limit = size - 1}).status, FileReadStatus::tooLarge);
+        EXPECT_EQ(readRegularFile("file", {.limit = size / 2, .truncate = true}).content,
+                  text.substr(0, size / 2));
+    }
+    const FileReadResult proc = readRegularFile("/proc/self/status");
+    EXPECT_EQ(proc.status, FileReadStatus::read);
+    EXPECT_NE(proc.content.find("Name:"), std::string::npos);
+}
+
 // Whether another process could take a write lock on the file right now.
 bool otherProcessCouldWrite(const std::string& path) {
     pid_t child = fork();

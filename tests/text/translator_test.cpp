@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
+#include <vector>
 
 #include "runtime/debug_log.h"
 #include "support/base_work_dir.h"
@@ -72,6 +74,39 @@ TEST_F(TranslatorTest, DictionaryEntriesAndTheFirstTranslationWins) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(translate(c.english), c.expected) << c.english;
+    }
+}
+
+// Entries are placed next to the one read before when they sort right after it; every order
+// of a file, repeats near and far, and a second file must still give each text its first
+// translation.
+TEST_F(TranslatorTest, EveryOrderOfEntriesGivesTheFirstTranslation) {
+    std::vector<int> numbers;
+    for (int i = 0; i < 120; ++i) {
+        numbers.push_back(i);
+    }
+    std::vector<int> descending(numbers.rbegin(), numbers.rend());
+    std::vector<int> repeats = {5, 6, 6, 7, 3, 5, 100, 10, 11, 1, 100, 2, 20, 7};
+    for (const std::vector<int>& order : {numbers, descending, repeats}) {
+        resetTranslatorForTesting();
+        std::string entries;
+        std::map<int, std::string> first;
+        for (size_t i = 0; i < order.size(); ++i) {
+            const std::string translation = "t" + std::to_string(i);
+            entries += entry("Device " + std::to_string(order[i]), translation);
+            first.emplace(order[i], translation);
+        }
+        dictionary("sdl.xx.xml", entries);
+        dictionary("vmlhw.xx.xml", entry("Device 6", "later") + entry("Device 500", "new") +
+                                       entry("Device 7", "later"));
+        startTranslator("xx");
+        loadTexts("sdl");
+        loadTexts("vmlhw");
+        for (const auto& [number, translation] : first) {
+            EXPECT_EQ(translate("Device " + std::to_string(number)), translation) << number;
+        }
+        EXPECT_EQ(translate("Device 500"), "new");
+        EXPECT_EQ(translate("Device 1000"), "Device 1000");
     }
 }
 

@@ -408,4 +408,105 @@ TEST(XmlElement, ManyChildrenKeepValidLinks) {
     expectConsistent(chain);
 }
 
+// Storage taken ahead (a guessed length for a long top-level list, a sibling's shape) must
+// neither change the tree nor outlast a guess that was wrong.
+void expectCompact(const XmlObject& element) {
+    EXPECT_LE(element.children.capacity(), 2 * element.children.size()) << element.name;
+    for (const XmlObject& child : element.children) {
+        expectCompact(child);
+    }
+}
+
+// The written form of <r> holding one <e> per entry of `shape`, each with that many <k> children
+// of `text`, and then `tail` (already written) as the last child.
+std::string listDocument(const std::vector<int>& shape, const std::string& text,
+                         const std::string& tail) {
+    std::string written = "<r>\n";
+    for (const int children : shape) {
+        if (children == 0) {
+            written += text.empty() ? "  <e/>\n" : "  <e>" + text + "</e>\n";
+            continue;
+        }
+        written += "  <e>\n";
+        for (int k = 0; k < children; ++k) {
+            written += "    <k>" + text + "</k>\n";
+        }
+        written += "  </e>\n";
+    }
+    return written + tail + "</r>\n";
+}
+
+TEST(XmlElement, ListsOfEveryShapeAreReadWholeAndCompact) {
+    const std::string line(100, 'w');
+    const std::string bigTail = "  <big>" + std::string(60000, 'b') + "</big>\n";
+    std::string manyEmpty;
+    for (int i = 0; i < 3000; ++i) {
+        manyEmpty += "  <e/>\n";
+    }
+    std::vector<int> alternating;
+    for (int i = 0; i < 300; ++i) {
+        alternating.push_back(i % 3 == 0 ? 60 : i % 3 == 1 ? 1 : 0);
+    }
+    struct Case {
+        const char* what;
+        std::string text;
+        size_t children;
+    };
+    const std::vector<Case> cases = {
+        {"just below the guess", listDocument(std::vector<int>(64, 2), "v", ""), 64},
+        {"just above it", listDocument(std::vector<int>(65, 2), "v", ""), 65},
+        {"long uniform list", listDocument(std::vector<int>(5000, 2), "value", ""), 5000},
+        {"long list of empty entries", listDocument(std::vector<int>(3000, 0), "", ""), 3000},
+        {"guess far too high", listDocument(std::vector<int>(100, 0), line, bigTail), 101},
+        {"guess far too low", listDocument(std::vector<int>(64, 0), line, manyEmpty), 3064},
+        {"siblings of changing shape", listDocument(alternating, "v", ""), 300},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const XmlObject document(c.text);
+        EXPECT_EQ(document.children.size(), c.children);
+        EXPECT_EQ(document.toText(), c.text);
+        expectConsistent(document);
+        expectCompact(document);
+    }
+}
+
+// Every replaced byte at every place of a long text, where runs are scanned many bytes at once.
+TEST(XmlElement, EscapesAnywhereInLongTexts) {
+    struct Replaced {
+        char byte;
+        const char* reference;
+        bool inText;
+    };
+    const Replaced replaced[] = {
+        {'\t', "&#09;", true}, {'\n', "&#10;", true}, {'\r', "&#13;", true}, {'&', "&amp;", true},
+        {'<', "&lt;", true},   {'>', "&gt;", true},   {'"', "&quot;", false}};
+    for (const Replaced& r : replaced) {
+        for (size_t at = 0; at < 40; ++at) {
+            std::string text(40, 'x');
+            text[at] = r.byte;
+            std::string written = std::string(40, 'x');
+            written.replace(at, 1, r.reference);
+            XmlObject element;
+            element.name = "a";
+            element.value = text;
+            element.setAttribute("v", text);
+            EXPECT_EQ(element.toText(),
+                      "<a v=\"" + written + "\">" + (r.inText ? written : text) + "</a>\n")
+                << r.reference << " at " << at;
+        }
+    }
+}
+
+// A zero byte set into a text is no reference: it is written as it is, and escaping goes on
+// after it.
+TEST(XmlElement, ZeroBytesInsideTextAreWrittenAsTheyAre) {
+    XmlObject element;
+    element.name = "a";
+    element.value = std::string("x\0<y\0", 5);
+    element.attributes.emplace_back("v", std::string("\0\"\0&", 4));
+    const char written[] = "<a v=\"\0&quot;\0&amp;\">x\0&lt;y\0</a>\n";
+    EXPECT_EQ(element.toText(), std::string(written, sizeof written - 1));
+}
+
 }  // namespace
