@@ -1,8 +1,8 @@
 #include "frame/class_registrations.h"
 
+#include "component/search_device.h"
 #include "model/interface.h"
 #include "model/parameter_list.h"
-#include "model/search_device.h"
 #include "mouse/mouse_device.h"
 #include "mouse/mouse_test_component.h"
 #include "mouse/pointer_test.h"

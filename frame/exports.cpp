@@ -9,12 +9,13 @@
 #include <stdexcept>
 #include <string>
 
+#include "component/command_lock.h"
+#include "component/component.h"
 #include "environment/failure_log_file.h"
 #include "frame/entry_points.h"
 #include "frame/lifecycle.h"
 #include "frame/result_buffers.h"
-#include "model/command_lock.h"
-#include "model/test_component.h"
+#include "model/component_state_mutex.h"
 #include "runtime/debug_log.h"
 #include "runtime/text_compare.h"
 #include "text/mda_error.h"

@@ -3,9 +3,9 @@
 #include <exception>
 #include <stdexcept>
 
+#include "component/component.h"
 #include "environment/failure_log_file.h"
-#include "model/command_lock.h"
-#include "model/test_component.h"
+#include "model/component_state_mutex.h"
 #include "mouse/mouse_test_component.h"
 #include "persist/state_file.h"
 #include "runtime/debug_log.h"

@@ -8,12 +8,12 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "component/component.h"
 #include "frame/class_registrations.h"
 #include "host/reply_format.h"
 #include "host/state_file_guard.h"
 #include "model/device.h"
 #include "model/test.h"
-#include "model/test_component.h"
 #include "mouse/mouse_device.h"
 #include "persist/state_file.h"
 #include "xml/xml_object.h"

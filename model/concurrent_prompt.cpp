@@ -6,9 +6,9 @@
 #include <thread>
 #include <utility>
 
+#include "model/component_link.h"
 #include "model/prompt.h"
 #include "model/test.h"
-#include "model/test_component.h"
 #include "platform/atomic_wait.h"
 #include "runtime/text_compare.h"
 
@@ -21,12 +21,13 @@ enum Phase : int { pending = 0, answered = 1, abandoned = 2 };
 class HostPrompt : public Prompt {
   public:
     std::string exchange(const std::string& eventText) override {
-        if (theComponent == nullptr) {
+        ComponentLink* component = linkedComponent();
+        if (component == nullptr) {
             return "";
         }
-        EventCallback callback = theComponent->eventCallback;
+        EventCallback callback = component->hostCallback();
         if (callback == nullptr) {
-            return theComponent->sendEvent(eventText);  // reports the missing callback
+            return component->sendEvent(eventText);  // reports the missing callback
         }
         char* reply = callback(eventText.c_str());
         if (reply == nullptr) {

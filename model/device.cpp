@@ -5,10 +5,10 @@
 #include <string>
 #include <utility>
 
-#include "model/command_lock.h"
+#include "model/component_link.h"
+#include "model/component_state_mutex.h"
 #include "model/diagnosis.h"
 #include "model/test.h"
-#include "model/test_component.h"
 #include "persist/ptstream.h"
 #include "runtime/debug_log.h"
 #include "text/mda_error.h"
@@ -123,8 +123,8 @@ void Device::applyNamingRule() {
     if (last != std::string::npos && last + 1 < name.size()) {
         name.erase(last + 1);
     }
-    if (theComponent != nullptr && !theComponent->catalogBuiltByThisThread()) {
-        name = theComponent->devices.firstFreeName(name);
+    if (const ComponentLink* component = linkedComponent()) {
+        name = component->deviceNameFor(name);
     }
     if (name != given) {
         debugLog("Device name changed from %s to %s\n", given.c_str(), name.c_str());
@@ -299,8 +299,8 @@ void Device::cancelTest(XmlObject& command) {
 }
 
 void Device::notifyOutput(const std::string& outputCaption, const std::string& text) {
-    if (theComponent != nullptr) {
-        theComponent->sendDiagEvent(outputCaption, text);
+    if (ComponentLink* component = linkedComponent()) {
+        component->sendDiagEvent(outputCaption, text);
     }
 }
 

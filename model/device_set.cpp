@@ -4,7 +4,6 @@
 #include <optional>
 
 #include "model/device.h"
-#include "model/search_device.h"
 #include "runtime/text_compare.h"
 
 namespace {
@@ -48,6 +47,14 @@ std::optional<NumberedName> numberedName(const std::string& name) {
 
 bool DeviceNameLess::operator()(const Device* a, const Device* b) const {
     return naturalCompare(a->name, b->name) < 0;
+}
+
+bool DeviceNameLess::operator()(const Device* a, const std::string& b) const {
+    return naturalCompare(a->name, b) < 0;
+}
+
+bool DeviceNameLess::operator()(const std::string& a, const Device* b) const {
+    return naturalCompare(a, b->name) < 0;
 }
 
 std::pair<DeviceSet::iterator, bool> DeviceSet::insert(Device* device) {
@@ -166,8 +173,7 @@ void DeviceSet::unindexName(const std::string& name) {
 }
 
 bool DeviceSet::named(const std::string& name) const {
-    const SearchDevice key(name);
-    return find(&key) != end();
+    return ordered_.find(name) != ordered_.end();
 }
 
 std::string DeviceSet::firstFreeName(const std::string& stem) const {

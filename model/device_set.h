@@ -9,9 +9,13 @@
 
 class Device;
 
-// Orders devices by name with the natural name order (digit runs compare by value).
+// Orders devices by name with the natural name order (digit runs compare by value). A name
+// alone serves as a search key as well.
 struct DeviceNameLess {
+    using is_transparent = void;
     bool operator()(const Device* a, const Device* b) const;
+    bool operator()(const Device* a, const std::string& b) const;
+    bool operator()(const std::string& a, const Device* b) const;
 };
 
 // The component's devices in natural name order, with an index of the numbers in use after

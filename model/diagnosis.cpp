@@ -3,8 +3,8 @@
 #include <exception>
 #include <utility>
 
+#include "model/component_link.h"
 #include "model/device.h"
-#include "model/test_component.h"
 #include "persist/ptstream.h"
 #include "platform/tick_count.h"
 #include "text/duration_text.h"
@@ -16,7 +16,8 @@
 namespace {
 
 std::string componentNameOr(const std::string& fallback) {
-    return theComponent != nullptr ? theComponent->componentName : fallback;
+    const ComponentLink* component = linkedComponent();
+    return component != nullptr ? component->configuredName() : fallback;
 }
 
 std::string deviceNameOf(const Device* device) {

@@ -1,10 +1,10 @@
-// A device's diagnosis run and the component's runDiagnosis handler.
+// A device's diagnosis run.
 
 #include <string>
 
+#include "model/component_link.h"
 #include "model/device.h"
 #include "model/diagnosis.h"
-#include "model/test_component.h"
 #include "platform/tick_count.h"
 #include "text/duration_text.h"
 #include "text/format_text.h"
@@ -53,12 +53,12 @@ std::string Device::runDiagnosis(XmlObject& command) {
         }
         notifyOutput(translate("Diagnosis Finished"), outputText);
 
-        if (theComponent != nullptr) {
+        if (ComponentLink* component = linkedComponent()) {
             XmlObject update;
             update.name = TagNames::diagUpdate;
             update.setAttribute(TagNames::device, name);
             update.setAttribute(TagNames::percentComplete, std::to_string((i + 1) * 100 / count));
-            theComponent->sendEvent(update.toText());
+            component->sendEvent(update.toText());
         }
     }
 
@@ -69,27 +69,4 @@ std::string Device::runDiagnosis(XmlObject& command) {
     uint32_t elapsed = ticksBetween(start, dvmGetTickCount());
     result.setAttribute(TagNames::testTime, durationText(static_cast<double>(elapsed) / 1000));
     return result.toText();
-}
-
-std::string TestComponent::runDiagnosis(XmlObject& command) {
-    std::string deviceName = command.getAttribute(TagNames::device, "");
-    std::string componentText = command.getAttribute(TagNames::component, "");
-    try {
-        Device* device = findDevice(deviceName);
-        if (device == nullptr) {
-            MdaError error(ErrorCaption::deviceNotFound, deviceName);
-            error.applyFrontEndErrorMap();
-            throw error;
-        }
-        return device->runDiagnosis(command);
-    } catch (const MdaError& error) {
-        XmlObject reply;
-        reply.name = TagNames::diagOutput;
-        reply.setAttribute(TagNames::type, "diagnosisResult");
-        reply.setAttribute(TagNames::component, componentText);
-        reply.setAttribute(TagNames::device, deviceName);
-        reply.setAttribute(TagNames::currentState, TagNames::failed);
-        reply.addChild(error.toXml());
-        return reply.toText();
-    }
 }

@@ -3,10 +3,10 @@
 #include <memory>
 #include <utility>
 
+#include "model/component_link.h"
 #include "model/concurrent_prompt.h"
 #include "model/device.h"
 #include "model/test.h"
-#include "model/test_component.h"
 #include "runtime/text_compare.h"
 #include "text/format_text.h"
 #include "text/mda_error.h"
@@ -31,16 +31,17 @@ Prompt::Prompt() = default;
 Prompt::~Prompt() = default;
 
 void Prompt::output(const std::string& caption, const std::string& text) {
-    if (theComponent != nullptr) {
-        theComponent->sendDiagEvent(caption, text);
+    if (ComponentLink* component = linkedComponent()) {
+        component->sendDiagEvent(caption, text);
     }
 }
 
 std::string Prompt::exchange(const std::string& eventText) {
-    if (theComponent == nullptr) {
+    ComponentLink* component = linkedComponent();
+    if (component == nullptr) {
         return "";
     }
-    return theComponent->sendEvent(eventText);
+    return component->sendEvent(eventText);
 }
 
 void Prompt::setContext(const std::string& askingTest, const std::string& askingDevice,

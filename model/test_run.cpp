@@ -1,17 +1,16 @@
-// One run of a test: tries, states, progress events and the result element; and the component's
-// runTest and cancelTest handlers.
+// One run of a test: tries, states, progress events and the result element.
 
 #include <atomic>
 #include <cctype>
 #include <exception>
 #include <string>
 
-#include "model/command_lock.h"
+#include "model/component_link.h"
+#include "model/component_state_mutex.h"
 #include "model/cpu_placement.h"
 #include "model/device.h"
 #include "model/prompt.h"
 #include "model/test.h"
-#include "model/test_component.h"
 #include "platform/tick_count.h"
 #include "runtime/debug_log.h"
 #include "runtime/text_compare.h"
@@ -67,8 +66,8 @@ int32_t retriesOf(const XmlObject& command) {
 }
 
 void sendToHost(const std::string& eventText) {
-    if (theComponent != nullptr) {
-        theComponent->sendEvent(eventText);
+    if (ComponentLink* component = linkedComponent()) {
+        component->sendEvent(eventText);
     }
 }
 
@@ -298,55 +297,4 @@ std::string Device::runTest(XmlObject& command) {
     notifyOutput(translate("Test") + " " + translate(state),
                  deviceText + " - " + testText + ";" + resultElement.value);
     return result;
-}
-
-std::string TestComponent::runTest(XmlObject& command) {
-    std::string deviceName = command.getAttribute(TagNames::device, "");
-    std::string testName = command.getAttribute(TagNames::test, "");
-    std::string componentText = command.getAttribute(TagNames::component, "");
-    try {
-        // The host may send id from a callback of the run: the device must stay.
-        DeviceUse use(*this);
-        Device* device = findDevice(deviceName);
-        if (device == nullptr) {
-            MdaError error(ErrorCaption::deviceNotFound, deviceName);
-            error.applyFrontEndErrorMap();
-            throw error;
-        }
-        return device->runTest(command);
-    } catch (const MdaError& error) {
-        XmlObject reply;
-        reply.name = TagNames::testResult;
-        reply.setAttribute(TagNames::device, deviceName);
-        reply.setAttribute(TagNames::test, testName);
-        reply.setAttribute(TagNames::component, componentText);
-        reply.setAttribute(TagNames::currentState, TagNames::failed);
-        reply.addChild(error.toXml());
-        return reply.toText();
-    }
-}
-
-std::string TestComponent::cancelTest(XmlObject& command) {
-    std::string deviceName = command.getAttribute(TagNames::device, "");
-    std::string testName = command.getAttribute(TagNames::test, "");
-    std::string componentText = command.getAttribute(TagNames::component, "");
-    Device* device = findDevice(deviceName);
-    if (device == nullptr) {
-        XmlObject reply;
-        reply.name = TagNames::testResult;
-        reply.setAttribute(TagNames::device, deviceName);
-        reply.setAttribute(TagNames::test, testName);
-        reply.setAttribute(TagNames::component, componentText);
-        reply.addChild(MdaError(ErrorCaption::deviceNotFound, deviceName).toXml());
-        return reply.toText();
-    }
-    device->cancelTest(command);
-    const Test* test = device->findTest(testName);
-    XmlObject reply;
-    reply.name = TagNames::diagOutput;
-    reply.setAttribute(TagNames::loop, std::to_string(test != nullptr ? test->loop : 0));
-    reply.setAttribute(TagNames::recordNum, std::to_string(test != nullptr ? test->recordNum : 0));
-    reply.setAttribute(TagNames::type, TagNames::cancelTest);
-    reply.setAttribute(TagNames::status, translate("Success"));
-    return reply.toText();
 }

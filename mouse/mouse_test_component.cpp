@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "model/command_lock.h"
+#include "model/component_state_mutex.h"
 #include "mouse/mouse_device.h"
 #include "mouse/pointing_device_discovery.h"
 #include "mouse/wmi_class.h"

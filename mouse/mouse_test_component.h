@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "model/test_component.h"
+#include "component/component.h"
 
 // The mouse component: the catalog template and the machine's pointing devices.
 class MouseTestComponent : public TestComponent {

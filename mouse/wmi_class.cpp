@@ -2,72 +2,44 @@
 
 #include <utility>
 
-#include "platform/pointing_devices.h"
+#include <cstdlib>
+
+#include "mouse/recorded_wmi_answer.h"
 #include "xml/xml_object.h"
 
 namespace {
 
-const char* const kDefaultNamespace = "\\\\.\\root\\cimv2";
-const char* const kPointingDeviceQuery = "select * from Win32_PointingDevice";
-
-// The pointing devices of the machine as objects of the class of pointing devices.
-std::vector<WmiObject> pointingDeviceObjects() {
-    std::vector<WmiObject> objects;
-    const std::string systemName = dvmHostName();
-    for (PointingDeviceRecord& record : dvmListPointingDevices()) {
-        WmiObject object;
-        auto& p = object.properties;
-        p.emplace_back("DeviceID", record.deviceId);
-        // A device without a name lacks the properties taken from it.
-        if (record.name) {
-            for (const char* property : {"Description", "Caption", "Name", "HardwareType"}) {
-                p.emplace_back(property, *record.name);
-            }
-        }
-        if (record.manufacturer) {
-            p.emplace_back("Manufacturer", std::move(*record.manufacturer));
-        }
-        if (record.driver) {
-            p.emplace_back("InfSection", std::move(*record.driver));
-        }
-        p.emplace_back("Status", std::string("OK"));
-        if (!systemName.empty()) {
-            p.emplace_back("SystemName", systemName);
-        }
-        if (record.sampleRate) {
-            p.emplace_back("SampleRate", *record.sampleRate);
-        }
-        if (record.resolution) {
-            p.emplace_back("Resolution", *record.resolution);
-        }
-        p.emplace_back("PointingType", record.pointingType);
-        // Handedness: not recorded by the system, so never present.
-        p.emplace_back("NumberOfButtons", record.numberOfButtons);
-        p.emplace_back("DeviceInterface", record.deviceInterface);
-        objects.push_back(std::move(object));
+std::unique_ptr<ManagementConnection> connect(const std::string& namespaceText) {
+    const char* answer = std::getenv(kWmiAnswerVariable);
+    if (answer != nullptr && *answer != '\0') {
+        return recordedWmiAnswer(answer);
     }
-    return objects;
+    return dvmConnectManagement(namespaceText);
 }
 
 }  // namespace
 
-WmiClass::WmiClass(const std::string& namespaceText)
-    : services(compareNoCase(namespaceText, kDefaultNamespace) == 0) {}
+WmiClass::WmiClass(const std::string& namespaceText) : WmiClass(connect(namespaceText)) {}
 
+WmiClass::WmiClass(std::unique_ptr<ManagementConnection> connection)
+    : services(std::move(connection)) {}
+
+// Members go in reverse order: the connection last, after the objects read through it.
 WmiClass::~WmiClass() = default;
 
 uint32_t WmiClass::query(const std::string& wqlText) {
     if (!services) {
         return 1;
     }
-    if (compareNoCase(wqlText, kPointingDeviceQuery) != 0) {
-        return WBEM_E_FAILED;
-    }
-    enumerator = pointingDeviceObjects();
+    enumerator.clear();
     position = 0;
     current = nullptr;
-    queried = true;
-    return 0;
+    const uint32_t status = services->query(wqlText, enumerator);
+    queried = status == 0;
+    if (!queried) {
+        enumerator.clear();
+    }
+    return status;
 }
 
 uint32_t WmiClass::next() {
@@ -79,7 +51,7 @@ uint32_t WmiClass::next() {
     return 1;
 }
 
-const std::variant<std::string, uint32_t>* WmiClass::find(const std::string& propertyName) const {
+const ManagementValue* WmiClass::find(const std::string& propertyName) const {
     if (current == nullptr) {
         return nullptr;
     }
@@ -94,7 +66,7 @@ const std::variant<std::string, uint32_t>* WmiClass::find(const std::string& pro
 uint32_t WmiClass::getText(const std::string& propertyName, std::string& text) {
     const auto* value = find(propertyName);
     if (value == nullptr) {
-        return WBEM_E_FAILED;
+        return kManagementFailed;
     }
     if (const auto* number = std::get_if<uint32_t>(value)) {
         text = std::to_string(*number);
@@ -107,11 +79,11 @@ uint32_t WmiClass::getText(const std::string& propertyName, std::string& text) {
 uint32_t WmiClass::getNumber(const std::string& propertyName, uint32_t& number) {
     const auto* value = find(propertyName);
     if (value == nullptr) {
-        return WBEM_E_FAILED;
+        return kManagementFailed;
     }
     const auto* found = std::get_if<uint32_t>(value);
     if (found == nullptr) {
-        return WBEM_E_FAILED;  // a text has no number to give
+        return kManagementFailed;  // a text has no number to give
     }
     number = *found;
     return 0;

@@ -30,10 +30,11 @@ list(APPEND DURIZER_LINUX_ONLY_TESTS
     exports/special_files_test.cpp
 )
 
-# Cases of portable programs that read the sysfs fixture trees through the Linux backends, by
+# Cases of portable programs that read the sysfs fixture trees through the Linux backends (or
+# the namespace and queries that backend answers; Windows asks its management service), by
 # program: disabled (and labelled linux-only) in the Windows build's ctest.
 set(DURIZER_LINUX_ONLY_CASES
-    "durizer_mouse_tests:^WmiClass\\.(NamespaceAndQueryIgnoreCase|PropertiesOfPs2Mouse|ManufacturerOfUsbMiceAndMissingRate|TwoConnectionsOneAfterTheOther)$"
+    "durizer_mouse_tests:^WmiClass\\.(WithoutConnectionQueryReturnsOne|OtherQueriesFail|NamespaceAndQueryIgnoreCase|PropertiesOfPs2Mouse|ManufacturerOfUsbMiceAndMissingRate|TwoConnectionsOneAfterTheOther)$"
     "durizer_mouse_tests:^MouseComponent\\.(IdentifiesTheDevicesOfEachTree|SecondIdNumbersFromZeroAgain|IdReplyOfPs2Mouse|OffLineEveryDeviceOffersThePointerTest|DebugDumpOfEachDevice|TextsComeFromSdlThenDurizer)$"
     "durizer_mouse_tests:^MouseStream\\.StateFileKeepsIdentifiedDevices$"
     "durizer_pointer_tests:^UsbMouseScan\\.AttributesThatAreNoFilesAreUnreadable$"

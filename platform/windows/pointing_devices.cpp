@@ -2,12 +2,9 @@
 
 #include <windows.h>
 
-#include "platform/platform_log.h"
-
-// Discovery through the management class of pointing devices is not built for Windows yet:
-// the machine reports no pointing device, and says so in the debug log.
+// Windows describes its pointing devices through the management service
+// (platform/management_objects.h); this list of input nodes is the Linux source, empty here.
 std::vector<PointingDeviceRecord> dvmListPointingDevices() {
-    platformLog("Pointing device discovery is not available in this Windows build: no devices\n");
     return {};
 }
 

@@ -2,22 +2,28 @@
 
 #include <windows.h>
 
-SystemVersion dvmGetSystemVersion() {
+#include "platform/windows/system_version_record.h"
+
+SystemVersion systemVersionFromRecord(const OSVERSIONINFOA* record) {
     SystemVersion version;
+    if (record == nullptr) {
+        return version;
+    }
+    version.majorVersion = record->dwMajorVersion;
+    version.minorVersion = record->dwMinorVersion;
+    version.usbWalkSupported =
+        record->dwPlatformId == VER_PLATFORM_WIN32_NT && record->dwMajorVersion >= 5;
+    return version;
+}
+
+SystemVersion dvmGetSystemVersion() {
     OSVERSIONINFOA info{};
     info.dwOSVersionInfoSize = sizeof(info);
-    // Deprecated but still the record the USB rule is written for; no manifest is needed for
-    // the NT major version the rule asks about.
+    // Deprecated but still the record the USB rule is written for; without a manifest Windows
+    // answers at most 6.2 here, which the rule treats like any later NT.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
     const bool known = GetVersionExA(&info) != 0;
 #pragma GCC diagnostic pop
-    if (known) {
-        version.majorVersion = info.dwMajorVersion;
-        version.minorVersion = info.dwMinorVersion;
-        // The host controller and hub requests of the walk exist as used on NT 5.x only.
-        version.usbWalkSupported =
-            info.dwPlatformId == VER_PLATFORM_WIN32_NT && info.dwMajorVersion == 5;
-    }
-    return version;
+    return systemVersionFromRecord(known ? &info : nullptr);
 }

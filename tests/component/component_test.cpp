@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "../model/model_fixtures.h"
-#include "model/search_device.h"
-#include "model/test_component.h"
+#include "component/component.h"
+#include "component/search_device.h"
 #include "xml/xml_object.h"
 
 namespace {

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "../model/model_fixtures.h"
+#include "component/component.h"
 #include "environment/run_environment.h"
 #include "host/system.h"
-#include "model/test_component.h"
 #include "support/base_work_dir.h"
 #include "text/mda_error.h"
 #include "time_form.h"

@@ -11,8 +11,9 @@ namespace {
 // The folders of the product and its host, bottom first. The public header and the OS backends
 // are the bottom, the C boundary and the host program the top; tests, benchmarks, fuzzers and
 // examples may use them all.
-const LayerOrder kSourceLayers{"include", "platform", "runtime", "persist", "xml", "environment",
-                               "text",    "model",    "mouse",   "frame",   "host"};
+const LayerOrder kSourceLayers{"include",   "platform",    "runtime", "persist",
+                               "xml",       "environment", "text",    "model",
+                               "component", "mouse",       "frame",   "host"};
 
 TEST(Layering, SourceFoldersIncludeOnlyFoldersBelowThem) {
     const std::vector<std::string> breaches = layeringBreaches(DURIZER_SOURCE_DIR, kSourceLayers);

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "../model/model_fixtures.h"
+#include "component/search_device.h"
 #include "model/device_set.h"
-#include "model/search_device.h"
 
 namespace {
 

@@ -9,11 +9,14 @@
 #include <typeinfo>
 #include <vector>
 
+#include "component/component.h"
+#include "component/search_device.h"
 #include "model/device.h"
 #include "model/diagnosis.h"
+#include "model/interface.h"
 #include "model/parameter.h"
 #include "model/test.h"
-#include "model/test_component.h"
+#include "persist/class_registry.h"
 #include "text/mda_error.h"
 #include "xml/xml_object.h"
 
@@ -175,4 +178,14 @@ inline char* answerEvent(const char* eventText) {
     char* copy = static_cast<char*>(std::malloc(sizeof answer));
     std::memcpy(copy, answer, sizeof answer);
     return copy;
+}
+
+// The classes the persistence stream tests read back.
+inline void registerModelFixtures() {
+    registerClass("FixtureComponent", buildPersistent<FixtureComponent>);
+    registerClass("FixtureDevice", buildPersistent<FixtureDevice>);
+    registerClass("FixtureTest", buildPersistent<FixtureTest>);
+    registerClass("FixtureDiagnosis", buildPersistent<FixtureDiagnosis>);
+    registerClass("Interface", buildPersistent<Interface>);
+    registerClass("SearchDevice", buildPersistent<SearchDevice>);
 }

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "../model/model_fixtures.h"
+#include "component/component.h"
 #include "model/test.h"
-#include "model/test_component.h"
 #include "mouse/pointer_test.h"
 #include "support/stream_bytes.h"
 #include "xml/xml_object.h"

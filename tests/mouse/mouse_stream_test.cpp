@@ -6,8 +6,8 @@
 #include <sstream>
 #include <string>
 
+#include "component/component.h"
 #include "host/system.h"
-#include "model/test_component.h"
 #include "mouse/mouse_device.h"
 #include "mouse/mouse_test_component.h"
 #include "persist/class_registry.h"

@@ -32,7 +32,7 @@ TEST(WmiClass, OtherQueriesFail) {
     for (const char* wql : {"select * from Win32_Keyboard", "select * from Win32_PointingDevice ",
                             "select Name from Win32_PointingDevice", ""}) {
         WmiClass connection(kNamespace);
-        EXPECT_EQ(connection.query(wql), WBEM_E_FAILED) << wql;
+        EXPECT_EQ(connection.query(wql), kManagementFailed) << wql;
         EXPECT_EQ(connection.next(), 0u) << wql;
     }
 }
@@ -84,17 +84,17 @@ TEST(WmiClass, PropertiesOfPs2Mouse) {
     // Missing, null, unknown or mistyped properties fail and leave the variable alone.
     for (const char* property : {"Manufacturer", "Handedness", "NoSuchProperty", ""}) {
         std::string text = "kept";
-        EXPECT_EQ(connection.getText(property, text), WBEM_E_FAILED) << property;
+        EXPECT_EQ(connection.getText(property, text), kManagementFailed) << property;
         EXPECT_EQ(text, "kept") << property;
     }
     for (const char* property : {"Handedness", "Caption", "NoSuchProperty"}) {
         uint32_t number = 77;
-        EXPECT_EQ(connection.getNumber(property, number), WBEM_E_FAILED) << property;
+        EXPECT_EQ(connection.getNumber(property, number), kManagementFailed) << property;
         EXPECT_EQ(number, 77u) << property;
     }
     EXPECT_EQ(connection.next(), 0u);
     std::string text = "kept";
-    EXPECT_EQ(connection.getText("Name", text), WBEM_E_FAILED);
+    EXPECT_EQ(connection.getText("Name", text), kManagementFailed);
     EXPECT_EQ(text, "kept");
 }
 
@@ -107,9 +107,9 @@ TEST(WmiClass, ManufacturerOfUsbMiceAndMissingRate) {
         ASSERT_EQ(connection.next(), 1u);
         std::string text = "kept";
         uint32_t rate = 77;
-        EXPECT_EQ(connection.getText("Manufacturer", text), expected ? 0u : WBEM_E_FAILED);
+        EXPECT_EQ(connection.getText("Manufacturer", text), expected ? 0u : kManagementFailed);
         EXPECT_EQ(text, expected ? expected : "kept");
-        EXPECT_EQ(connection.getNumber("SampleRate", rate), WBEM_E_FAILED);
+        EXPECT_EQ(connection.getNumber("SampleRate", rate), kManagementFailed);
         EXPECT_EQ(rate, 77u);
     }
     EXPECT_EQ(connection.next(), 0u);
@@ -119,10 +119,10 @@ TEST(WmiClass, ReadsBeforeNextFail) {
     SysfsRoot root("sysfs-ps2");
     WmiClass connection(kNamespace);
     std::string text = "kept";
-    EXPECT_EQ(connection.getText("Name", text), WBEM_E_FAILED);
+    EXPECT_EQ(connection.getText("Name", text), kManagementFailed);
     EXPECT_EQ(connection.next(), 0u);  // no query yet
     ASSERT_EQ(connection.query(kQuery), 0u);
-    EXPECT_EQ(connection.getText("Name", text), WBEM_E_FAILED);
+    EXPECT_EQ(connection.getText("Name", text), kManagementFailed);
     EXPECT_EQ(text, "kept");
 }
 

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "component/component.h"
 #include "host/system.h"
 #include "model/device.h"
 #include "model/test.h"
-#include "model/test_component.h"
 #include "mouse/mouse_test_component.h"
 #include "reentry_model.h"
 #include "text/translator.h"

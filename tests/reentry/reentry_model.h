@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "component/component.h"
 #include "model/device.h"
 #include "model/diagnosis.h"
 #include "model/test.h"
-#include "model/test_component.h"
 #include "xml/xml_object.h"
 
 namespace reentry {

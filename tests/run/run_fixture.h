@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "component/component.h"
 #include "model/device.h"
 #include "model/diagnosis.h"
 #include "model/test.h"
-#include "model/test_component.h"
 #include "xml/xml_object.h"
 
 // A component that only carries devices and the event channel.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <sstream>
 #include <string>
 
@@ -42,4 +43,19 @@ inline std::string streamedBytes(const Persistent& object) {
     out.writePointer(&object);
     out.flush();
     return bytes.str();
+}
+
+inline std::string writeRoot(const Persistent* root) {
+    return streamedBytes(*root);
+}
+
+// The object that `bytes` hold as their root, read as the state file reads it.
+template <class T>
+std::unique_ptr<T> readBack(const std::string& bytes) {
+    std::istringstream in(bytes);
+    iptstream stream(in);
+    T* root = nullptr;
+    stream.readPointer(root, true);
+    stream.finish();
+    return std::unique_ptr<T>(root);
 }

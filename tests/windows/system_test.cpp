@@ -7,7 +7,7 @@
 
 namespace {
 
-TEST(SystemVersion, IsTheSystemsRecordAndWalksUsbOnNtFiveOnly) {
+TEST(SystemVersion, IsTheSystemsRecordAndWalksUsbOnNtFiveAndLater) {
     OSVERSIONINFOA info{};
     info.dwOSVersionInfoSize = sizeof(info);
 #pragma GCC diagnostic push
@@ -18,7 +18,7 @@ TEST(SystemVersion, IsTheSystemsRecordAndWalksUsbOnNtFiveOnly) {
     EXPECT_EQ(version.majorVersion, info.dwMajorVersion);
     EXPECT_EQ(version.minorVersion, info.dwMinorVersion);
     EXPECT_EQ(version.usbWalkSupported,
-              info.dwPlatformId == VER_PLATFORM_WIN32_NT && info.dwMajorVersion == 5);
+              info.dwPlatformId == VER_PLATFORM_WIN32_NT && info.dwMajorVersion >= 5);
 }
 
 TEST(HostName, IsTheComputerName) {

@@ -29,6 +29,25 @@ add_test(NAME windows_winpe_key
         $<TARGET_FILE:durizer_windows_tests> --gtest_filter=Registry.*)
 set_tests_properties(windows_winpe_key PROPERTIES LABELS windows RUN_SERIAL TRUE)
 
+# The USB walk with the prefix answering version 5.2 (winxp64) instead of Wine's default 6.1;
+# the prefix is set back afterwards. Nothing else may run meanwhile (it would see 5.2).
+add_test(NAME windows_usb_walk_winxp64
+    COMMAND ${CMAKE_CURRENT_LIST_DIR}/with_wine_version.sh ${CMAKE_CROSSCOMPILING_EMULATOR}
+        $<TARGET_FILE:durizer_windows_tests> --gtest_filter=UsbWalkUnderWine.*)
+set_tests_properties(windows_usb_walk_winxp64 PROPERTIES LABELS windows RUN_SERIAL TRUE)
+
+# Discovery end to end through mousediag.exe and the DLL: Wine has no pointing devices.
+add_test(NAME windows_mousediag_id
+    COMMAND ${CMAKE_CURRENT_LIST_DIR}/mousediag_id.sh ${CMAKE_CROSSCOMPILING_EMULATOR}
+        $<TARGET_FILE:mousediag>)
+set_tests_properties(windows_mousediag_id PROPERTIES LABELS windows)
+
+# The pointer window's program for the Wine and Xvfb window tests that scripts/test-windows
+# runs after ctest (tests/windows/pointer_window_wine.sh); it carries the DLL's bitmaps.
+add_executable(durizer_pointer_probe ${CMAKE_CURRENT_LIST_DIR}/pointer_probe/pointer_probe.cpp
+    ${CMAKE_SOURCE_DIR}/platform/windows/bitmaps.rc)
+target_link_libraries(durizer_pointer_probe PRIVATE durizer_core)
+
 # The same bytes from both builds; needs the Linux build (scripts/test passes its folder).
 set(DURIZER_LINUX_BUILD "" CACHE PATH "Linux build tree to compare mousediag output with")
 if(DURIZER_LINUX_BUILD)

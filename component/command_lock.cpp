@@ -1,4 +1,4 @@
-#include "model/command_lock.h"
+#include "component/command_lock.h"
 
 namespace {
 
@@ -95,9 +95,4 @@ void CommandLock::resume(int32_t held) {
 CommandLock& commandLock() {
     static CommandLock* lock = new CommandLock;
     return *lock;
-}
-
-std::mutex& componentStateMutex() {
-    static std::mutex* mutex = new std::mutex;
-    return *mutex;
 }

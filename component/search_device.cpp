@@ -1,4 +1,4 @@
-#include "model/search_device.h"
+#include "component/search_device.h"
 
 #include <new>
 #include <typeinfo>

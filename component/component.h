@@ -8,16 +8,13 @@
 #include <thread>
 #include <vector>
 
+#include "model/component_link.h"
 #include "model/device_set.h"
 #include "persist/persistent.h"
 
 class Device;
 class MdaError;
 class XmlObject;
-
-// The host's event function: takes an event's XML text, returns a reply text (allocated from
-// the shared C heap, released by the library) or null.
-using EventCallback = char* (*)(const char*);
 
 // The parser's failure on a command text, as execute raises it (same message).
 class CommandParseError : public std::runtime_error {
@@ -26,7 +23,8 @@ class CommandParseError : public std::runtime_error {
 };
 
 // Base of every test component: owns the devices, dispatches commands, sends events.
-class TestComponent : public Persistent {
+// Persistent stays the first base: its virtual slots come first.
+class TestComponent : public Persistent, public ComponentLink {
   public:
     std::atomic<bool> buildingCatalog{false};
     // The thread whose catalog command set buildingCatalog (none when it was set otherwise):
@@ -66,10 +64,13 @@ class TestComponent : public Persistent {
     virtual std::string identify() = 0;
     virtual void describeDevices(XmlObject& parent, const DeviceSet& deviceSet);
 
-    // Hands an event to the host and returns its reply (empty for none). Throws MdaError
-    // "Event callback not registered!" without a callback.
-    std::string sendEvent(const std::string& eventText);
-    void sendDiagEvent(const std::string& caption, const std::string& description);
+    // ComponentLink.
+    std::string sendEvent(const std::string& eventText) override;
+    void sendDiagEvent(const std::string& caption, const std::string& description) override;
+    std::string configuredName() const override;
+    EventCallback hostCallback() const override;
+    std::string deviceNameFor(const std::string& stem) const override;
+
     Device* findDevice(const std::string& name) const;
     // buildingCatalog, as it applies to the calling thread's commands.
     bool catalogBuiltByThisThread() const;

@@ -1,14 +1,16 @@
-#include "model/test_component.h"
+#include "component/component.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
 #include <utility>
+
+#include "component/command_lock.h"
+#include "component/search_device.h"
 #include "environment/failure_log_file.h"
-#include "model/command_lock.h"
+#include "model/component_state_mutex.h"
 #include "model/device.h"
-#include "model/search_device.h"
 #include "persist/ptstream.h"
 #include "runtime/debug_log.h"
 #include "runtime/text_compare.h"
@@ -20,6 +22,10 @@
 #include "xml/xml_object.h"
 
 TestComponent* theComponent = nullptr;
+
+ComponentLink* linkedComponent() {
+    return theComponent;
+}
 
 namespace {
 
@@ -218,6 +224,18 @@ void TestComponent::sendDiagEvent(const std::string& caption, const std::string&
     event.setAttribute(TagNames::caption, caption);
     event.setAttribute(TagNames::description, description);
     sendEvent(event.toText());
+}
+
+std::string TestComponent::configuredName() const {
+    return componentName;
+}
+
+EventCallback TestComponent::hostCallback() const {
+    return eventCallback;
+}
+
+std::string TestComponent::deviceNameFor(const std::string& stem) const {
+    return catalogBuiltByThisThread() ? stem : devices.firstFreeName(stem);
 }
 
 Device* TestComponent::findDevice(const std::string& name) const {

@@ -46,12 +46,6 @@ class CommandLock {
 // The library's one command lock.
 CommandLock& commandLock();
 
-// Guards what a cancel request reads while another thread runs a command: the component
-// pointer, the device set and the translator's tables. The holder of the command lock takes it
-// only to change these, briefly and never while calling the host.
-std::mutex& componentStateMutex();
-using ComponentStateGuard = std::lock_guard<std::mutex>;
-
 // The command lock let go while the host's callback runs (see CommandLock).
 class HostCall {
   public:

@@ -1,0 +1,76 @@
+#include "mouse/recorded_wmi_answer.h"
+
+#include <charconv>
+#include <exception>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "runtime/debug_log.h"
+#include "xml/xml_object.h"
+
+namespace {
+
+class RecordedAnswer : public ManagementConnection {
+  public:
+    RecordedAnswer(std::string query, std::vector<ManagementObject> objects)
+        : recordedQuery(std::move(query)), objects(std::move(objects)) {}
+
+    uint32_t query(const std::string& wqlText, std::vector<ManagementObject>& results) override {
+        if (compareNoCase(wqlText, recordedQuery) != 0) {
+            return kManagementFailed;
+        }
+        results = objects;
+        return 0;
+    }
+
+  private:
+    std::string recordedQuery;
+    std::vector<ManagementObject> objects;
+};
+
+// A whole decimal number of 32 bits.
+bool parseNumber(const std::string& text, uint32_t& value) {
+    const char* end = text.data() + text.size();
+    auto [stop, error] = std::from_chars(text.data(), end, value);
+    return error == std::errc() && stop == end;
+}
+
+ManagementObject objectFrom(const XmlObject& element) {
+    ManagementObject object;
+    for (const XmlObject* property : element.childrenNamed("property")) {
+        const std::string name = property->getAttribute("name", "");
+        const std::string number = property->getAttribute("number", "");
+        uint32_t value = 0;
+        if (!number.empty() && parseNumber(number, value)) {
+            object.properties.emplace_back(name, value);
+        } else if (property->findAttribute("text") != nullptr) {
+            object.properties.emplace_back(name, property->getAttribute("text", ""));
+        }
+    }
+    return object;
+}
+
+}  // namespace
+
+std::unique_ptr<ManagementConnection> recordedWmiAnswer(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        debugLog("WMI answer %s cannot be read\n", path.c_str());
+        return nullptr;
+    }
+    const std::string text((std::istreambuf_iterator<char>(file)),
+                           std::istreambuf_iterator<char>());
+    try {
+        const XmlObject answer(text);
+        std::vector<ManagementObject> objects;
+        for (const XmlObject* element : answer.childrenNamed("object")) {
+            objects.push_back(objectFrom(*element));
+        }
+        return std::make_unique<RecordedAnswer>(answer.getAttribute("query", ""),
+                                                std::move(objects));
+    } catch (const std::exception& failure) {
+        debugLog("WMI answer %s is no answer: %s\n", path.c_str(), failure.what());
+        return nullptr;
+    }
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+// The machine's management objects (the classes of the Windows management interface, answered
+// from the platform's own sources elsewhere), read through one connection to a namespace.
+
+// Status of a query or property read that found no value.
+inline constexpr uint32_t kManagementFailed = 0x80041001;  // WBEM_E_FAILED
+
+using ManagementValue = std::variant<std::string, uint32_t>;
+
+// One object: its properties by name. A property without a value (missing, null, or of a kind
+// that is neither text nor a 32-bit number) is left out.
+struct ManagementObject {
+    std::vector<std::pair<std::string, ManagementValue>> properties;
+};
+
+class ManagementConnection {
+  public:
+    virtual ~ManagementConnection() = default;
+    // Runs a WQL query; 0 and every result object, or the query's failure status.
+    virtual uint32_t query(const std::string& wqlText, std::vector<ManagementObject>& objects) = 0;
+};
+
+// A connection to the namespace, or null when none could be made. The connection belongs to
+// the calling thread and is destroyed there.
+std::unique_ptr<ManagementConnection> dvmConnectManagement(const std::string& namespaceText);

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <wbemidl.h>
+#include <windows.h>
+
+#include <optional>
+
+#include "platform/management_objects.h"
+
+// The value of a property as the portable code reads it: a string (UTF-8), or an integer of at
+// most 32 bits. Empty for null, empty and every other kind of value.
+std::optional<ManagementValue> managementValueFrom(const VARIANT& value);
+
+// Every non-system property of a result object that has such a value, in the object's order.
+ManagementObject managementObjectFrom(IWbemClassObject& object);

@@ -1,0 +1,86 @@
+// Saved management answers: what a file makes of its objects, and when it is no answer.
+#include "mouse/recorded_wmi_answer.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "support/base_work_dir.h"
+#include "host/system.h"
+#include "mouse/wmi_class.h"
+
+namespace {
+
+const char* const kQuery = "select * from Win32_PointingDevice";
+
+class RecordedWmiAnswer : public ::testing::Test {
+  protected:
+    ScopedWorkDir work;
+
+    std::string write(const std::string& text) {
+        const std::string path = (std::filesystem::current_path() / "answer.xml").string();
+        std::ofstream(path, std::ios::binary) << text;
+        return path;
+    }
+};
+
+TEST_F(RecordedWmiAnswer, TextsAndWholeNumbersOnly) {
+    auto answer = recordedWmiAnswer(write(
+        "<wmiAnswer query=\"select * from Win32_PointingDevice\">\n"
+        "  <object>\n"
+        "    <property name=\"Caption\" text=\"Souris &amp; \xc3\xa9\"/>\n"
+        "    <property name=\"Manufacturer\" text=\"\"/>\n"
+        "    <property name=\"SampleRate\" number=\"4294967295\"/>\n"
+        "    <property name=\"Resolution\" number=\"4294967296\"/>\n"
+        "    <property name=\"PointingType\" number=\"-1\"/>\n"
+        "    <property name=\"Handedness\" number=\"2x\"/>\n"
+        "    <property name=\"Status\"/>\n"
+        "  </object>\n"
+        "  <object/>\n"
+        "</wmiAnswer>\n"));
+    ASSERT_NE(answer, nullptr);
+    std::vector<ManagementObject> objects;
+    ASSERT_EQ(answer->query("SELECT * FROM win32_pointingdevice", objects), 0u);
+    ASSERT_EQ(objects.size(), 2u);
+    const std::vector<std::pair<std::string, ManagementValue>> expected = {
+        {"Caption", std::string("Souris & \xc3\xa9")},
+        {"Manufacturer", std::string()},
+        {"SampleRate", uint32_t{4294967295u}},
+    };
+    EXPECT_EQ(objects[0].properties, expected);
+    EXPECT_TRUE(objects[1].properties.empty());
+    EXPECT_EQ(answer->query("select * from Win32_Keyboard", objects), kManagementFailed);
+}
+
+TEST_F(RecordedWmiAnswer, UnreadableOrMalformedFileIsNoConnection) {
+    EXPECT_EQ(recordedWmiAnswer("no-such-answer.xml"), nullptr);
+    EXPECT_EQ(recordedWmiAnswer(write("<wmiAnswer><object>")), nullptr);
+    setEnvironmentVariable(kWmiAnswerVariable, write("not xml").c_str());
+    {
+        WmiClass connection("\\\\.\\root\\cimv2");
+        EXPECT_EQ(connection.query(kQuery), 1u);
+    }
+    setEnvironmentVariable(kWmiAnswerVariable, nullptr);
+}
+
+TEST_F(RecordedWmiAnswer, ReplacesTheSystemAnswerForWmiClass) {
+    setEnvironmentVariable(
+        kWmiAnswerVariable,
+        write("<wmiAnswer query=\"select * from Win32_PointingDevice\"><object>"
+              "<property name=\"DeviceInterface\" number=\"162\"/></object></wmiAnswer>")
+            .c_str());
+    {
+        WmiClass connection("\\\\.\\root\\cimv2");
+        ASSERT_EQ(connection.query(kQuery), 0u);
+        ASSERT_EQ(connection.next(), 1u);
+        uint32_t number = 0;
+        EXPECT_EQ(connection.getNumber("deviceinterface", number), 0u);
+        EXPECT_EQ(number, 162u);
+        EXPECT_EQ(connection.next(), 0u);
+    }
+    setEnvironmentVariable(kWmiAnswerVariable, nullptr);
+}
+
+}  // namespace

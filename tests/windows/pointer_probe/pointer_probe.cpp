@@ -1,0 +1,73 @@
+// The pointer window under Wine, for tests/windows/pointer_window_wine.sh:
+//   durizer_pointer_probe [TICK-MS]
+// Opens the window (with the given timer period; 0 or none: the product's), prints the screen
+// and the two panes as the window manager placed them, then "ready", and at the end the
+// result with the presses counted:
+//   screen W H / pane X Y W H (left pane first) / ready / result R left N right N
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <thread>
+#include <vector>
+
+#include "mouse/pointer_window.h"
+
+namespace {
+
+// Waits (up to 20 s) until the window and both panes are up with their sizes, then reports.
+void reportGeometry() {
+    for (int attempt = 0; attempt < 400; ++attempt) {
+        Sleep(50);
+        HWND main = FindWindowA("MousePointerTestData", "MousePointerTestData");
+        if (main == nullptr) {
+            continue;
+        }
+        std::vector<RECT> panes;
+        for (HWND pane = FindWindowExA(main, nullptr, "mousepointerchild", nullptr);
+             pane != nullptr; pane = FindWindowExA(main, pane, "mousepointerchild", nullptr)) {
+            RECT rect{};
+            GetWindowRect(pane, &rect);
+            panes.push_back(rect);
+        }
+        if (panes.size() != 2 || panes[0].right == panes[0].left ||
+            panes[1].right == panes[1].left) {
+            continue;
+        }
+        std::sort(panes.begin(), panes.end(),
+                  [](const RECT& a, const RECT& b) { return a.left < b.left; });
+        std::printf("screen %d %d\n", GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+        for (const RECT& r : panes) {
+            std::printf("pane %ld %ld %ld %ld\n", r.left, r.top, r.right - r.left,
+                        r.bottom - r.top);
+        }
+        std::printf("ready\n");
+        std::fflush(stdout);
+        return;
+    }
+    std::printf("no window\n");
+    std::fflush(stdout);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    _setmode(_fileno(stdout), _O_BINARY);  // lines end in a line feed only
+    pointer_window_testing::setTickMilliseconds(
+        argc > 1 ? static_cast<uint32_t>(std::strtoul(argv[1], nullptr, 10)) : 0);
+    std::thread watcher(reportGeometry);
+    int result = 0;
+    try {
+        result = showPointerWindow();
+    } catch (const std::exception& failure) {
+        std::printf("failure %s\n", failure.what());
+    }
+    watcher.join();
+    const PointerWindowState& state = pointerWindowState();
+    std::printf("result %d left %d right %d\n", result, state.leftPresses, state.rightPresses);
+    return 0;
+}

@@ -1,0 +1,178 @@
+#!/usr/bin/env bash
+# pointer_window_wine.sh PROBE SCREENSHOT MOUSEDIAG_EXE LINUX_MOUSEDIAG WMI_ANSWER: the Win32
+# pointer window under Wine on private Xvfb screens of 800, 1280 and 640 pixels, pressed with
+# xdotool: pane geometry on each screen, a pass, presses of the wrong buttons, one press per
+# pane until the time-out. Leaves a screenshot of the 800-pixel window in SCREENSHOT. Then the
+# whole run through mousediag.exe and the DLL on the devices of WMI_ANSWER, which must give
+# the replies of the Linux build (LINUX_MOUSEDIAG) on the same answer. WINEPREFIX and the other Wine variables
+# come from the caller; no other wineserver of the prefix may run meanwhile (each screen
+# needs a server started on its display).
+set -euo pipefail
+probe="$1"
+screenshot="$2"
+windows_host="$3"
+linux_host="$4"
+wmi_answer="$5"
+WINE=/usr/lib/wine/wine64
+WINESERVER=/usr/lib/wine/wineserver
+work="$(mktemp -d)"
+xvfb_pid=""
+probe_pid=""
+failures=0
+
+stop_session() {
+    if [ -n "$probe_pid" ]; then
+        kill "$probe_pid" 2>/dev/null || true
+        wait "$probe_pid" 2>/dev/null || true
+        probe_pid=""
+    fi
+    "$WINESERVER" -k >/dev/null 2>&1 || true
+    "$WINESERVER" -w >/dev/null 2>&1 || true
+    if [ -n "$xvfb_pid" ]; then
+        kill "$xvfb_pid" 2>/dev/null || true
+        wait "$xvfb_pid" 2>/dev/null || true
+        xvfb_pid=""
+    fi
+}
+trap 'stop_session; rm -rf "$work"' EXIT
+
+# A display of the given size, and a warmed-up server that knows it.
+start_session() {
+    local fifo="$work/displayfd"
+    rm -f "$fifo"
+    mkfifo "$fifo"
+    Xvfb -displayfd 3 -screen 0 "$1x$2x24" -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
+    xvfb_pid=$!
+    local number
+    read -r number <"$fifo"
+    export DISPLAY=":$number"
+    "$WINESERVER" -p </dev/null >/dev/null 2>&1
+    "$WINE" cmd /c exit </dev/null >/dev/null 2>&1
+}
+
+# Waits up to $2 tenths of a second for a line matching $1 in the probe's output.
+wait_for() {
+    local tries=0
+    until grep -q "$1" "$work/probe.out"; do
+        tries=$((tries + 1))
+        if [ "$tries" -gt "$2" ]; then
+            return 1
+        fi
+        sleep 0.1
+    done
+}
+
+# Starts the probe with a timer period (0: the product's) and waits for its window.
+open_window() {
+    : >"$work/probe.out"
+    "$WINE" "$probe" "$1" >"$work/probe.out" 2>/dev/null </dev/null &
+    probe_pid=$!
+    if ! wait_for '^ready' 300; then
+        echo "FAIL: no pointer window on ${DISPLAY}:"
+        cat "$work/probe.out"
+        exit 1
+    fi
+}
+
+fail() {
+    echo "FAIL: $*"
+    failures=$((failures + 1))
+}
+
+expect_panes() {
+    local panes
+    panes="$(grep '^pane' "$work/probe.out" | tr '\n' ' ')"
+    [ "$panes" = "$1" ] || fail "$2: panes '$panes', expected '$1'"
+}
+
+# press PANE BUTTON...: xdotool presses in the middle of the left or right pane.
+press() {
+    local line x y w h
+    line="$(grep '^pane' "$work/probe.out" | sed -n "$1p")"
+    read -r _ x y w h <<<"$line"
+    shift
+    for button in "$@"; do
+        xdotool mousemove $((x + w / 2)) $((y + h / 2)) click "$button"
+        sleep 0.1
+    done
+}
+
+expect_result() {
+    if ! wait_for '^result' "$2"; then
+        fail "$3: no result in time"
+        return
+    fi
+    local result
+    result="$(grep '^result' "$work/probe.out")"
+    [ "$result" = "$1" ] || fail "$3: '$result', expected '$1'"
+    wait "$probe_pid" 2>/dev/null || true
+    probe_pid=""
+}
+
+# 800 pixels: panes a third of the screen; two presses in each pane pass at the next tick.
+start_session 800 600
+open_window 0
+expect_panes "pane 30 0 266 200 pane 534 400 266 200 " "800x600"
+sleep 1
+import -window root "$screenshot"
+press 1 1 1
+press 2 3 3
+expect_result "result 1 left 2 right 2" 30 "two presses in each pane"
+stop_session
+
+# 1280 pixels: panes a fifth; presses of the wrong buttons count nothing (short timer).
+start_session 1280 1024
+open_window 50
+expect_panes "pane 30 0 256 204 pane 1024 820 256 204 " "1280x1024"
+press 1 3 3 2
+press 2 1 1 2
+expect_result "result 2 left 0 right 0" 200 "wrong buttons"
+stop_session
+
+# 640 pixels: one press in each pane, then the product's time-out of about 30 seconds.
+start_session 640 480
+open_window 0
+expect_panes "pane 30 0 213 160 pane 427 320 213 160 " "640x480"
+press 1 1
+press 2 3
+expect_result "result 2 left 1 right 1" 400 "one press in each pane"
+stop_session
+
+# The Mouse Pointer Test end to end, once with each build on the same saved devices: the
+# replies are the same bytes (the test time aside, which is however long the presses took).
+press_when_the_window_is_up() {
+    local tries=0
+    until xdotool search --name MousePointerTestData >/dev/null 2>&1; do
+        tries=$((tries + 1))
+        [ "$tries" -gt 300 ] && return 1
+        sleep 0.1
+    done
+    sleep 1
+    # Panes are a fifth of a 1024x768 screen: upper left at x=30, lower right in the corner.
+    xdotool mousemove 130 75 click 1 sleep 0.2 click 1 sleep 0.2 \
+        mousemove 920 690 click 3 sleep 0.2 click 3
+}
+
+run_pointer_test() {
+    press_when_the_window_is_up &
+    local presser=$!
+    DURIZER_WMI_ANSWER="$wmi_answer" "$@" --environment diagscd id run mouse0 --retries 0 \
+        2>/dev/null </dev/null | sed -e 's/testTime="[^"]*"/testTime="T"/'
+    wait "$presser" || true
+}
+
+start_session 1024 768
+windows_replies="$(run_pointer_test "$WINE" "$windows_host")"
+linux_replies="$(run_pointer_test "$linux_host")"
+stop_session
+if ! grep -q 'currentState="passed"' <<<"$windows_replies"; then
+    fail "mousediag.exe run: not passed: $windows_replies"
+fi
+[ "$windows_replies" = "$linux_replies" ] ||
+    fail "mousediag.exe and the Linux mousediag differ:
+$(diff <(echo "$linux_replies") <(echo "$windows_replies"))"
+
+if [ "$failures" -gt 0 ]; then
+    exit 1
+fi
+echo "pointer window under Wine: all cases passed"
