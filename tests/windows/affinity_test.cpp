@@ -38,10 +38,13 @@ TEST(Affinity, ProcessMaskSetAndRestored) {
 }
 
 TEST(Affinity, ThreadMaskInsideAndOutsideTheProcessors) {
+    // A thread may use what its process may use (under taskset that is less than the system).
+    uintptr_t process = 0;
     uintptr_t system = 0;
+    ASSERT_TRUE(readProcessAffinity(process));
     ASSERT_TRUE(readSystemAffinity(system));
-    EXPECT_TRUE(writeThreadAffinity(system & (~system + 1)));  // the lowest processor
-    EXPECT_TRUE(writeThreadAffinity(system));
+    EXPECT_TRUE(writeThreadAffinity(process & (~process + 1)));  // its lowest processor
+    EXPECT_TRUE(writeThreadAffinity(process));
     const uintptr_t beyond = ~system;
     if (beyond != 0) {
         EXPECT_FALSE(writeThreadAffinity(beyond & (~beyond + 1)));
