@@ -5,7 +5,7 @@
 #include "model/parameter_list.h"
 #include "mouse/mouse_device.h"
 #include "mouse/mouse_test_component.h"
-#include "mouse/pointer_test.h"
+#include "mouse/pointer_check.h"
 #include "persist/class_registry.h"
 #include "xml/xml_object.h"
 

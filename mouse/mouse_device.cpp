@@ -2,7 +2,7 @@
 
 #include "environment/run_environment.h"
 #include "model/test.h"
-#include "mouse/pointer_test.h"
+#include "mouse/pointer_check.h"
 #include "persist/ptstream.h"
 #include "text/translator.h"
 #include "xml/tag_names.h"

@@ -12,7 +12,7 @@
 #include "../model/model_fixtures.h"
 #include "component/component.h"
 #include "model/test.h"
-#include "mouse/pointer_test.h"
+#include "mouse/pointer_check.h"
 #include "support/stream_bytes.h"
 #include "xml/xml_object.h"
 

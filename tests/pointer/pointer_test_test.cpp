@@ -14,7 +14,7 @@
 #include "host/system.h"
 #include "model/parameter_list.h"
 #include "model/prompt.h"
-#include "mouse/pointer_test.h"
+#include "mouse/pointer_check.h"
 #include "mouse/pointer_window.h"
 #include "persist/ptstream.h"
 #include "pointer/window_session.h"

@@ -1,4 +1,4 @@
-#include "mouse/pointer_test.h"
+#include "mouse/pointer_check.h"
 
 #include <string>
 #include <utility>
