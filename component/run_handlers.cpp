@@ -11,6 +11,21 @@
 #include "xml/tag_names.h"
 #include "xml/xml_object.h"
 
+namespace {
+
+// The device the command names; "Device not found", with the front end's error map, otherwise.
+Device* existingDevice(const TestComponent& component, const std::string& name) {
+    Device* device = component.findDevice(name);
+    if (device == nullptr) {
+        MdaError error(ErrorCaption::deviceNotFound, name);
+        error.applyFrontEndErrorMap();
+        throw error;
+    }
+    return device;
+}
+
+}  // namespace
+
 std::string TestComponent::runTest(XmlObject& command) {
     std::string deviceName = command.getAttribute(TagNames::device, "");
     std::string testName = command.getAttribute(TagNames::test, "");
@@ -18,12 +33,7 @@ std::string TestComponent::runTest(XmlObject& command) {
     try {
         // The host may send id from a callback of the run: the device must stay.
         DeviceUse use(*this);
-        Device* device = findDevice(deviceName);
-        if (device == nullptr) {
-            MdaError error(ErrorCaption::deviceNotFound, deviceName);
-            error.applyFrontEndErrorMap();
-            throw error;
-        }
+        Device* device = existingDevice(*this, deviceName);
         return device->runTest(command);
     } catch (const MdaError& error) {
         XmlObject reply;
@@ -66,12 +76,7 @@ std::string TestComponent::runDiagnosis(XmlObject& command) {
     std::string deviceName = command.getAttribute(TagNames::device, "");
     std::string componentText = command.getAttribute(TagNames::component, "");
     try {
-        Device* device = findDevice(deviceName);
-        if (device == nullptr) {
-            MdaError error(ErrorCaption::deviceNotFound, deviceName);
-            error.applyFrontEndErrorMap();
-            throw error;
-        }
+        Device* device = existingDevice(*this, deviceName);
         return device->runDiagnosis(command);
     } catch (const MdaError& error) {
         XmlObject reply;
