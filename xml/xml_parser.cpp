@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <stdexcept>
 #include <unordered_map>
 
@@ -28,6 +29,8 @@ constexpr int kMaxNesting = 1000;
 constexpr size_t kGuessChildrenFrom = 64;
 // The most room a child is given ahead for its own children.
 constexpr size_t kLikelyChildrenAtMost = 64;
+// "<a/>": no element is written in fewer bytes.
+constexpr size_t kShortestElementBytes = 4;
 
 struct OpenCall {
     OpenCall() { ++openCalls; }
@@ -269,16 +272,21 @@ void XmlObject::storeAttribute(const char* nameFrom, const char* nameTo, const c
 
 // A long list of children at the top level (a dictionary's entries, an error map's codes) gets
 // room at once for as many more as the rest of the text holds at their average size so far,
-// which spares the moves of repeated doubling. A guess that would take more than twice the
-// text still to be read is not acted on; one that was far too high is given back at the end.
+// which spares the moves of repeated doubling: the last doubling of a list of many small
+// children holds the old and the new storage at once. Room that is never used is never
+// touched, and one that was far too high is given back at the end.
 void XmlObject::reserveChildrenByGuess(const char* contentStart, const char* at) {
     const size_t bytesPerChild = static_cast<size_t>(at - contentStart) / children.size();
     const size_t remaining = std::strlen(at);
     const size_t more = remaining / std::max<size_t>(bytesPerChild, 1);
-    // Later children may be somewhat shorter than the first ones.
-    const size_t wanted = more + more / 8;
-    if (wanted * sizeof(XmlObject) <= 2 * remaining) {
+    // Later children may be somewhat shorter than the first ones, but the rest of the text
+    // holds no more than one per empty-element tag ("<a/>").
+    const size_t wanted = std::min(more + more / 8, remaining / kShortestElementBytes);
+    try {
         children.reserve(children.size() + wanted);
+    } catch (const std::bad_alloc&) {
+        // Only a guess: the list grows as it would have without it.
+    } catch (const std::length_error&) {
     }
 }
 

@@ -39,6 +39,13 @@ class TextBuilder {
         std::memset(out_.data() + used_, ' ', count);
         used_ += count;
     }
+    size_t used() const { return used_; }
+    // Takes room for `total` bytes at once, where the caller can foresee about that many.
+    void expect(size_t total) {
+        if (total > out_.capacity()) {
+            out_.reserve(total);
+        }
+    }
 
   private:
     void reserve(size_t length) {
@@ -54,6 +61,8 @@ class TextBuilder {
     std::string& out_;
     size_t used_;
 };
+
+constexpr size_t kForeseeFromChildren = 64;
 
 // The first byte from `p` on that is written as a reference, or `end`. Where the processor has
 // them, sixteen bytes at a time are compared with each byte of the set (and '"' in a value).
@@ -147,6 +156,25 @@ std::vector<XmlAttribute> versionFirst(const std::vector<XmlAttribute>& declarat
     return result;
 }
 
+void writeElement(TextBuilder& out, const XmlObject& element, int32_t baseDepth, bool asRoot,
+                  bool keepNormalised);
+
+// A long list of children (a dictionary's entries) is written into room taken once, from the
+// size of its first children: growing by doubling copies the text written so far each time
+// and takes fresh memory for it.
+void writeChildren(TextBuilder& out, const XmlObject& element, int32_t baseDepth,
+                   bool keepNormalised) {
+    const size_t count = element.children.size();
+    const size_t start = out.used();
+    for (size_t i = 0; i < count; ++i) {
+        if (i == kForeseeFromChildren && count >= 2 * kForeseeFromChildren) {
+            const size_t perChild = (out.used() - start) / i;
+            out.expect(out.used() + (count - i) * perChild + (count - i) * perChild / 8);
+        }
+        writeElement(out, element.children[i], baseDepth, false, keepNormalised);
+    }
+}
+
 // Indentation counts levels below baseDepth; asRoot writes the declaration even when a parent
 // is set (an element read by a nested parse is reported as the fresh root it would be).
 void writeElement(TextBuilder& out, const XmlObject& element, int32_t baseDepth, bool asRoot,
@@ -204,9 +232,7 @@ void writeElement(TextBuilder& out, const XmlObject& element, int32_t baseDepth,
     if (!element.children.empty() && element.value.empty()) {
         out.append('\n');
     }
-    for (const XmlObject& child : element.children) {
-        writeElement(out, child, baseDepth, false, keepNormalised);
-    }
+    writeChildren(out, element, baseDepth, keepNormalised);
     if (named) {
         if (!element.children.empty()) {
             out.appendBlanks(indent);

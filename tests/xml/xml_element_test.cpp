@@ -459,6 +459,8 @@ TEST(XmlElement, ListsOfEveryShapeAreReadWholeAndCompact) {
         {"long list of empty entries", listDocument(std::vector<int>(3000, 0), "", ""), 3000},
         {"guess far too high", listDocument(std::vector<int>(100, 0), line, bigTail), 101},
         {"guess far too low", listDocument(std::vector<int>(64, 0), line, manyEmpty), 3064},
+        {"empty entries, then one long text", listDocument(std::vector<int>(64, 0), "", bigTail),
+         65},
         {"siblings of changing shape", listDocument(alternating, "v", ""), 300},
     };
     for (const Case& c : cases) {
