@@ -50,9 +50,6 @@ set(DURIZER_LINUX_ONLY_CASES
     "durizer_mouse_tests:^MouseComponent\\.DebugDumpNamesTheKindOfEachLaptopDevice$"
     # Symbolic links (a privilege on Windows; the Windows save replaces the path itself).
     "durizer_persist_tests:^StateFile\\.SymbolicLinkAtThePathIsKept$"
-    # Under Wine a reader now and then finds neither save while a save renames over the file
-    # (open question; the saves themselves no longer fail).
-    "durizer_persist_tests:^StateFile\\.ConcurrentSavesNeverMix$"
     # Checked with the Linux program xmllint.
     "durizer_exports_tests:^WellFormedReplies\\."
     # A full disk made with the process's file size limit, which Windows does not have.

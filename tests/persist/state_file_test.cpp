@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "persist/state_file.h"
+#include "platform/file_read.h"
 #include "support/file_size_limit.h"
 #include "test_classes.h"
 
@@ -236,10 +237,13 @@ TEST_F(StateFile, ConcurrentSavesNeverMix) {
     };
     std::thread first(saver, std::cref(small));
     std::thread second(saver, std::cref(large));
+    // Read as the component reads it: a plain stream of the C runtime on Windows may be refused
+    // (access denied) while a rename over the file is under way.
     int mixed = 0;
     for (int i = 0; i < 300; ++i) {
-        const std::string bytes = fileBytes(path);
-        mixed += bytes != smallBytes && bytes != largeBytes;
+        const FileReadResult read = readRegularFile(path);
+        mixed += read.status != FileReadStatus::read ||
+                 (read.content != smallBytes && read.content != largeBytes);
     }
     first.join();
     second.join();
