@@ -286,7 +286,6 @@ void XmlObject::reserveChildrenByGuess(const char* contentStart, const char* at)
         children.reserve(children.size() + wanted);
     } catch (const std::bad_alloc&) {
         // Only a guess: the list grows as it would have without it.
-    } catch (const std::length_error&) {
     }
 }
 
