@@ -2,7 +2,8 @@
 set -euo pipefail
 
 DURIZER_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-JOBS="$(nproc 2>/dev/null || echo 2)"
+# DURIZER_JOBS caps the parallel build and test jobs (default: every processor).
+JOBS="${DURIZER_JOBS:-$(nproc 2>/dev/null || echo 2)}"
 # Logs of the quiet steps; each is printed in full when its step fails.
 LOG_DIR="$DURIZER_ROOT/build/logs"
 
