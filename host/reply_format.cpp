@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "runtime/text_compare.h"
+
 namespace {
 
 std::string attribute(const XmlObject& element, const char* name) {

@@ -1,5 +1,7 @@
 #include "host/reply_status.h"
 
+#include "runtime/text_compare.h"
+
 const XmlObject* firstError(const XmlObject& reply) {
     if (compareNoCase(reply.name, "error") == 0) {
         return &reply;

@@ -17,6 +17,7 @@
 #include "host/run_progress.h"
 #include "host/state_file_guard.h"
 #include "host/system.h"
+#include "runtime/text_compare.h"
 #include "xml/xml_object.h"
 
 namespace {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "runtime/debug_log.h"
+#include "runtime/text_compare.h"
 #include "xml/xml_object.h"
 
 namespace {

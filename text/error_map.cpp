@@ -1,6 +1,7 @@
 #include <exception>
 
 #include "runtime/debug_log.h"
+#include "runtime/text_compare.h"
 #include "text/mda_error.h"
 #include "text/translator.h"
 #include "text/translator_tables.h"

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "runtime/debug_log.h"
+#include "runtime/text_compare.h"
 #include "text/translator_tables.h"
 #include "xml/xml_object.h"
 

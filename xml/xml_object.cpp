@@ -6,14 +6,11 @@
 #include <typeinfo>
 #include <utility>
 
+#include "runtime/text_compare.h"
 #include "xml/tag_names.h"
 #include "xml/xml_char_class.h"
 
 namespace {
-
-int lowerAscii(unsigned char c) {
-    return (c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : c;
-}
 
 // Tab, LF, CR and 0x20..0xFE; anything else (0xFF, other control bytes, zero) ends a value.
 bool acceptedInValue(char c) {
@@ -41,30 +38,6 @@ void removeFrom(SparseList<XmlAttribute>& list, const std::string& name) {
 }
 
 }  // namespace
-
-int compareNoCase(const char* a, const char* b) {
-    return compareNoCase(a, b, 0);
-}
-
-int compareNoCase(const char* a, const char* b, size_t count) {
-    const auto* x = reinterpret_cast<const unsigned char*>(a);
-    const auto* y = reinterpret_cast<const unsigned char*>(b);
-    for (size_t i = 0; count == 0 || i < count; ++i) {
-        const int difference = lowerAscii(x[i]) - lowerAscii(y[i]);
-        if (difference != 0 || x[i] == 0) {
-            return difference;
-        }
-    }
-    return 0;
-}
-
-int compareNoCase(const std::string& a, const std::string& b) {
-    return compareNoCase(a.c_str(), b.c_str(), 0);
-}
-
-int compareNoCase(const std::string& a, const std::string& b, size_t count) {
-    return compareNoCase(a.c_str(), b.c_str(), count);
-}
 
 // ---- XmlAttribute
 

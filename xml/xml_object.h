@@ -139,10 +139,3 @@ class XmlObject : public Persistent {
     [[noreturn]] void raiseParseError(const std::string& reason, const char* callStart,
                                       bool nested);
 };
-
-// Byte-wise comparison of zero-terminated texts with A-Z taken as a-z. With a count, at most
-// that many leading characters are compared (the whole texts when count is 0).
-int compareNoCase(const char* a, const char* b);
-int compareNoCase(const char* a, const char* b, size_t count);
-int compareNoCase(const std::string& a, const std::string& b);
-int compareNoCase(const std::string& a, const std::string& b, size_t count);

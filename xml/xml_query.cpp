@@ -1,4 +1,5 @@
 #include "xml/xml_object.h"
+#include "runtime/text_compare.h"
 
 #include <set>
 #include <stdexcept>

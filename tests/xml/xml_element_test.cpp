@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/text_compare.h"
 #include "xml/xml_object.h"
 
 namespace {
