@@ -194,7 +194,10 @@ const XmlAttribute* XmlObject::findAttribute(const std::string& attributeName) c
     return findIn(attributes, attributeName);
 }
 
-std::string XmlObject::acceptedValue(const char* value) {
+namespace {
+
+// The accepted leading part of an attribute value (see setAttribute).
+std::string acceptedValue(const char* value) {
     if (value == nullptr) {
         return {};
     }
@@ -204,6 +207,8 @@ std::string XmlObject::acceptedValue(const char* value) {
     }
     return std::string(value, end);
 }
+
+}  // namespace
 
 XmlAttribute& XmlObject::setAttribute(const std::string& attributeName,
                                       const char* attributeValue) {

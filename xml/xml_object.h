@@ -122,20 +122,6 @@ class XmlObject : public Persistent {
     void copyContentFrom(const XmlObject& source, bool keepDeclaration);
     void settleBelow(XmlObject* newParent, int32_t newDepth);
     void writeTo(std::string& out, int32_t baseDepth, bool asRoot, bool keepNormalised) const;
-    // Parser pieces kept out of the recursive frame, so that deep documents use little stack.
-    enum class ParseFailure : int;
-    struct AttributeIndex;
-    // The accepted leading part of an attribute value (see setAttribute).
-    static std::string acceptedValue(const char* value);
-    const char* readInstruction(const char* at, const char* callStart, bool nested);
-    const char* parseChild(const char* at, bool lenientNames, bool skipContent);
-    const char* skipChild(const char* at, bool lenientNames);
-    void reserveChildrenByGuess(const char* contentStart, const char* at);
-    void storeText(const char* from, const char* to);
-    void storeAttribute(const char* nameFrom, const char* nameTo, const char* valueFrom,
-                        const char* valueTo, std::unique_ptr<AttributeIndex>& index);
-    [[noreturn]] void raiseScanError(ParseFailure failure, char found, const char* spanFrom,
-                                     const char* spanTo, const char* callStart, bool nested);
-    [[noreturn]] void raiseParseError(const std::string& reason, const char* callStart,
-                                      bool nested);
+    // The parser fills elements through their private parts.
+    friend class XmlParser;
 };

@@ -1,5 +1,5 @@
-#include "xml/xml_object.h"
 #include "runtime/text_compare.h"
+#include "xml/xml_object.h"
 
 #include <set>
 #include <stdexcept>
