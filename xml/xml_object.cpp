@@ -67,6 +67,16 @@ XmlObject::XmlObject(const std::string& text) {
     parse(text.c_str(), nullptr, false, false);
 }
 
+XmlObject XmlObject::fromText(const std::string& text) {
+    return XmlObject(text);
+}
+
+XmlObject XmlObject::named(std::string tagName) {
+    XmlObject element;
+    element.name = std::move(tagName);
+    return element;
+}
+
 XmlObject::XmlObject(const XmlObject& other) : Persistent(other) {
     copyContentFrom(other, true);
 }
@@ -178,12 +188,25 @@ void XmlObject::clear() {
     children.clear();
 }
 
+bool XmlObject::hasTag(std::string_view tagName) const {
+    return compareNoCase(name, tagName) == 0;
+}
+
+void XmlObject::setText(std::string newText) {
+    value = std::move(newText);
+}
+
 // ---- attributes
 
 std::string XmlObject::getAttribute(const std::string& attributeName,
                                     const std::string& defaultValue) const {
     const XmlAttribute* found = findIn(attributes, attributeName);
     return found != nullptr ? found->value : defaultValue;
+}
+
+std::string XmlObject::getAttribute(const std::string& attributeName) const {
+    const XmlAttribute* found = findIn(attributes, attributeName);
+    return found != nullptr ? found->value : std::string();
 }
 
 XmlAttribute* XmlObject::findAttribute(const std::string& attributeName) {
