@@ -1,13 +1,16 @@
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <stdexcept>
 #include <unordered_map>
 
 #include "runtime/debug_log.h"
 #include "runtime/text_compare.h"
+#include "xml/xml_arena.h"
 #include "xml/xml_char_class.h"
 #include "xml/xml_object.h"
+#include "xml/xml_object_extras.h"
 
 // One call per element: a single pass over the zero-terminated text that reads the start tag,
 // the text and the end tag, and calls itself for each child.
@@ -94,71 +97,76 @@ const Entity* entityAt(const char* at, const char* end) {
     return nullptr;
 }
 
-// Replaces `out` by the text from `from` to `to` with its references replaced, left to right.
-// The decoded text is never longer, so it is written into room taken once.
-void assignDecoded(std::string& out, const char* from, const char* to) {
+// Writes the text from `from` to `to` with its references replaced, left to right, to `out`
+// and returns the end of what it wrote. The decoded text is never longer than the raw one.
+char* writeDecoded(char* out, const char* from, const char* to) {
     const void* found = std::memchr(from, '&', static_cast<size_t>(to - from));
-    if (found == nullptr) {
-        out.assign(from, static_cast<size_t>(to - from));
-        return;
-    }
-    out.resize(static_cast<size_t>(to - from));
-    char* write = out.data();
     while (found != nullptr) {
         const char* amp = static_cast<const char*>(found);
-        std::memcpy(write, from, static_cast<size_t>(amp - from));
-        write += amp - from;
+        std::memcpy(out, from, static_cast<size_t>(amp - from));
+        out += amp - from;
         const Entity* entity = entityAt(amp, to);
-        *write++ = entity != nullptr ? entity->character : '&';
+        *out++ = entity != nullptr ? entity->character : '&';
         from = amp + (entity != nullptr ? entity->length : 1);
         found = std::memchr(from, '&', static_cast<size_t>(to - from));
     }
-    std::memcpy(write, from, static_cast<size_t>(to - from));
-    write += to - from;
-    out.resize(static_cast<size_t>(write - out.data()));
+    std::memcpy(out, from, static_cast<size_t>(to - from));
+    return out + (to - from);
 }
 
-// Keeps the bytes of an attribute value up to the first one it may not hold.
-void cutAtUnaccepted(std::string& value) {
+// The length of the leading part of an attribute value that it may hold.
+size_t acceptedLength(const char* value, size_t length) {
     size_t end = 0;
-    while (end < value.size() && xml_char::is(value[end], xml_char::kAcceptedInValue)) {
+    while (end < length && xml_char::is(value[end], xml_char::kAcceptedInValue)) {
         ++end;
     }
-    value.resize(end);
+    return end;
 }
 
 }  // namespace
 
-// The scanning rules of one element, one call per element. Its pieces are kept out of the
-// recursive frame, so that deep documents use little stack.
+// The scanning rules of one element, one call per element. One parser reads one element and
+// everything below it; the texts it stores go to the arena of the element it was started on.
 class XmlParser {
   public:
-    static const char* parse(XmlObject& element, const char* text, XmlObject* parentElement,
-                             bool lenientNames, bool skipContent);
+    XmlParser(XmlObject& owner, bool lenientNames, bool skipContent)
+        : owner_(owner), lenientNames_(lenientNames), skipContent_(skipContent) {}
+
+    const char* parse(XmlObject& element, const char* text, bool nested);
 
   private:
     enum class Failure : int;
     struct AttributeIndex;
-    static const char* readInstruction(XmlObject& element, const char* at, const char* callStart,
-                                       bool nested);
-    static const char* parseChild(XmlObject& element, const char* at, bool lenientNames,
-                                  bool skipContent);
-    static const char* skipChild(XmlObject& element, const char* at, bool lenientNames);
+
+    XmlArena& arena();
+    XmlText storedText(const char* from, const char* to);
+    XmlText storedDecoded(const char* from, const char* to, bool asValue);
+    const char* readInstruction(XmlObject& element, const char* at, const char* callStart,
+                                bool nested);
+    const char* parseChild(XmlObject& element, const char* at);
+    const char* skipChild(const char* at);
     static void reserveChildrenByGuess(XmlObject& element, const char* contentStart,
                                        const char* at);
-    static void storeAttribute(XmlObject& element, const char* nameFrom, const char* nameTo,
-                               const char* valueFrom, const char* valueTo,
-                               std::unique_ptr<AttributeIndex>& index);
+    static size_t likelyAttributes(const XmlObject& element);
+    void storeAttribute(XmlObject& element, const char* nameFrom, const char* nameTo,
+                        const char* valueFrom, const char* valueTo,
+                        std::unique_ptr<AttributeIndex>& index);
     [[noreturn]] static void raiseScanError(const XmlObject& element, Failure failure, char found,
                                             const char* spanFrom, const char* spanTo,
                                             const char* callStart, bool nested);
     [[noreturn]] static void raiseParseError(const XmlObject& element, const std::string& reason,
                                              const char* callStart, bool nested);
+
+    XmlObject& owner_;
+    XmlArena* arena_ = nullptr;  // the owner's, taken when the first long text is stored
+    const bool lenientNames_;
+    const bool skipContent_;
 };
 
 std::string XmlObject::decodeEntities(const std::string& text) {
-    std::string decoded;
-    assignDecoded(decoded, text.data(), text.data() + text.size());
+    std::string decoded(text.size(), '\0');
+    char* end = writeDecoded(decoded.data(), text.data(), text.data() + text.size());
+    decoded.resize(static_cast<size_t>(end - decoded.data()));
     return decoded;
 }
 
@@ -177,7 +185,7 @@ enum class XmlParser::Failure : int {
 void XmlParser::raiseScanError(const XmlObject& element, Failure failure, char found,
                                const char* spanFrom, const char* spanTo, const char* callStart,
                                bool nested) {
-    const std::string& name = element.name;
+    const std::string name = element.name;
     const std::string span = spanFrom != nullptr ? std::string(spanFrom, spanTo) : std::string();
     std::string reason;
     switch (failure) {
@@ -220,7 +228,7 @@ void XmlParser::raiseParseError(const XmlObject& element, const std::string& rea
                           ", position " + std::to_string(counters.position) + ") " + reason;
     // A nested call fills a child in place; it is reported as the fresh root it stands for.
     if (nested) {
-        element.writeTo(message, element.depth, true, true);
+        element.writeTo(message, element.depth(), true, true);
     } else {
         element.writeTo(message, 0, false, true);
     }
@@ -242,10 +250,10 @@ const char* XmlParser::readInstruction(XmlObject& element, const char* at, const
         text.erase(1, 1);
         text += "/>";
         XmlObject read(text);
-        element.declaration = std::move(read.attributes);
+        element.declaration() = std::move(read.attributes);
     } else {
         text += "?>";
-        element.instructions.push_back(std::move(text));
+        element.instructions().push_back(std::move(text));
     }
     return close + 2;
 }
@@ -255,8 +263,8 @@ const char* XmlParser::readInstruction(XmlObject& element, const char* at, const
 struct XmlParser::AttributeIndex {
     std::unordered_map<std::string, size_t> firstPosition;
 
-    static std::string folded(const std::string& name) {
-        std::string key(name.c_str());
+    static std::string folded(std::string_view name) {
+        std::string key(name.substr(0, name.find('\0')));
         for (char& c : key) {
             if (c >= 'A' && c <= 'Z') {
                 c = static_cast<char>(c - 'A' + 'a');
@@ -266,37 +274,76 @@ struct XmlParser::AttributeIndex {
     }
 };
 
+XmlArena& XmlParser::arena() {
+    if (arena_ == nullptr) {
+        arena_ = &owner_.ownArena();
+    }
+    return *arena_;
+}
+
+// A name (or an instruction's part): inline when short, else a copy in the arena.
+XmlText XmlParser::storedText(const char* from, const char* to) {
+    const std::string_view text(from, static_cast<size_t>(to - from));
+    if (XmlTextStore::arenaBytes(text) == 0) {
+        return XmlText(text);
+    }
+    return XmlTextStore::inArena(arena(), text);
+}
+
+// A text or attribute value with its references replaced; a value is cut at its first byte
+// that setAttribute would not keep.
+XmlText XmlParser::storedDecoded(const char* from, const char* to, bool asValue) {
+    const auto raw = static_cast<size_t>(to - from);
+    char shortText[8];
+    const bool fitsInline = XmlTextStore::arenaBytes(std::string_view(from, raw)) == 0;
+    char* const out = fitsInline ? shortText : XmlTextStore::openInArena(arena(), raw);
+    size_t length = static_cast<size_t>(writeDecoded(out, from, to) - out);
+    if (asValue) {
+        length = acceptedLength(out, length);
+    }
+    if (fitsInline) {
+        return XmlText(std::string_view(shortText, length));
+    }
+    return XmlTextStore::settleInArena(arena(), out, length);
+}
+
 void XmlParser::storeAttribute(XmlObject& element, const char* nameFrom, const char* nameTo,
                                const char* valueFrom, const char* valueTo,
                                std::unique_ptr<AttributeIndex>& index) {
-    SparseList<XmlAttribute>& attributes = element.attributes;
+    XmlAttributeList& attributes = element.attributes;
     constexpr size_t kIndexFrom = 16;
-    std::string attributeName(nameFrom, nameTo);
-    std::string value;
-    assignDecoded(value, valueFrom, valueTo);
-    cutAtUnaccepted(value);
+    const std::string_view attributeName(nameFrom, static_cast<size_t>(nameTo - nameFrom));
+    XmlText value = storedDecoded(valueFrom, valueTo, true);
+    XmlAttribute* replaced = nullptr;
     if (index == nullptr && attributes.size() < kIndexFrom) {
-        if (XmlAttribute* found = element.findAttribute(attributeName)) {
-            found->value = std::move(value);
-        } else {
-            attributes.emplace_back(std::move(attributeName), std::move(value));
+        replaced = element.findAttribute(attributeName);
+    } else {
+        if (index == nullptr) {
+            index = std::make_unique<AttributeIndex>();
+            for (size_t i = 0; i < attributes.size(); ++i) {
+                index->firstPosition.emplace(AttributeIndex::folded(attributes[i].name), i);
+            }
         }
+        // Same outcome as setAttribute: the first match keeps its name and place, else append.
+        const auto [found, added] =
+            index->firstPosition.emplace(AttributeIndex::folded(attributeName), attributes.size());
+        if (!added) {
+            replaced = &attributes[found->second];
+        }
+    }
+    if (replaced != nullptr) {
+        replaced->value.clear();
+        XmlTextStore::relocate(replaced->value, value);
         return;
     }
-    if (index == nullptr) {
-        index = std::make_unique<AttributeIndex>();
-        for (size_t i = 0; i < attributes.size(); ++i) {
-            index->firstPosition.emplace(AttributeIndex::folded(attributes[i].name), i);
-        }
+    if (attributes.empty()) {
+        attributes.reserve(likelyAttributes(element));
     }
-    // Same outcome as setAttribute: the first match keeps its name and place, else append.
-    const auto [found, added] =
-        index->firstPosition.emplace(AttributeIndex::folded(attributeName), attributes.size());
-    if (added) {
-        attributes.emplace_back(std::move(attributeName), std::move(value));
-    } else {
-        attributes[found->second].value = std::move(value);
-    }
+    XmlAttribute added;
+    XmlText storedName = storedText(nameFrom, nameTo);
+    XmlTextStore::relocate(added.name, storedName);
+    XmlTextStore::relocate(added.value, value);
+    attributes.append(added);
 }
 
 // A long list of children at the top level (a dictionary's entries, an error map's codes) gets
@@ -306,7 +353,7 @@ void XmlParser::storeAttribute(XmlObject& element, const char* nameFrom, const c
 // touched, and one that was far too high is given back at the end.
 void XmlParser::reserveChildrenByGuess(XmlObject& element, const char* contentStart,
                                        const char* at) {
-    std::vector<XmlObject>& children = element.children;
+    XmlChildren& children = element.children;
     const size_t bytesPerChild = static_cast<size_t>(at - contentStart) / children.size();
     const size_t remaining = std::strlen(at);
     const size_t more = remaining / std::max<size_t>(bytesPerChild, 1);
@@ -320,54 +367,70 @@ void XmlParser::reserveChildrenByGuess(XmlObject& element, const char* contentSt
     }
 }
 
-// With skipped content a child is read only to find its end.
-const char* XmlParser::skipChild(XmlObject& element, const char* at, bool lenientNames) {
+// With skipped content a child is read only to find its end, into a scratch element that keeps
+// what it read to itself.
+const char* XmlParser::skipChild(const char* at) {
     XmlObject scratch;
-    return parse(scratch, at, &element, lenientNames, true);
+    XmlParser reader(scratch, lenientNames_, true);
+    return reader.parse(scratch, at, true);
 }
 
 // A child's start tag at `at`. The child is built in place at the end of `children`; returns
 // where scanning continues.
-const char* XmlParser::parseChild(XmlObject& element, const char* at, bool lenientNames,
-                                  bool skipContent) {
-    if (skipContent) {
-        return skipChild(element, at, lenientNames);
+const char* XmlParser::parseChild(XmlObject& element, const char* at) {
+    if (skipContent_) {
+        return skipChild(at);
     }
-    std::vector<XmlObject>& children = element.children;
+    XmlChildren& children = element.children;
     // Siblings tend to share a shape (a dictionary's entries): the new child starts with room
     // for as many children as the one before it has.
     const size_t likelyChildren =
         children.empty() ? 0 : std::min(children.back().children.size(), kLikelyChildrenAtMost);
-    XmlObject& child = children.emplace_back();
-    child.parent = &element;
-    child.depth = element.depth + 1;
-    child.children.reserve(likelyChildren);
+    XmlObject& child = children.emplaceBack(&element);
     const char* next = nullptr;
     try {
-        next = parse(child, at, &element, lenientNames, false);
+        if (likelyChildren > 0) {
+            child.children.reserve(likelyChildren);
+        }
+        next = parse(child, at, true);
     } catch (...) {
         // A child that failed was never added.
-        children.pop_back();
+        children.popBack();
         throw;
     }
-    children.back().declaration.clear();
+    if (XmlObjectExtras* extras = children.back().extras()) {
+        extras->declaration.clear();
+    }
     return next;
+}
+
+// Siblings tend to share a shape: an element's first attribute brings room for as many as the
+// sibling before it has.
+size_t XmlParser::likelyAttributes(const XmlObject& element) {
+    constexpr size_t kLikelyAttributesAtMost = 64;
+    const XmlObject* parent = element.parent;
+    if (parent == nullptr || parent->children.size() < 2 || &parent->children.back() != &element) {
+        return 1;
+    }
+    const size_t before = parent->children[parent->children.size() - 2].attributes.size();
+    return std::clamp<size_t>(before, 1, kLikelyAttributesAtMost);
 }
 
 const char* XmlObject::parse(const char* text, XmlObject* parentElement, bool lenientNames,
                              bool skipContent) {
-    return XmlParser::parse(*this, text, parentElement, lenientNames, skipContent);
+    XmlParser parser(*this, lenientNames, skipContent);
+    return parser.parse(*this, text, parentElement != nullptr);
 }
 
-const char* XmlParser::parse(XmlObject& element, const char* text, XmlObject* parentElement,
-                             bool lenientNames, bool skipContent) {
-    std::string& name = element.name;
-    std::vector<XmlObject>& children = element.children;
+const char* XmlParser::parse(XmlObject& element, const char* text, bool nested) {
+    const bool lenientNames = lenientNames_;
+    const bool skipContent = skipContent_;
+    XmlText& name = element.name;
+    XmlChildren& children = element.children;
     if (text == nullptr || *text == '\0') {
         return text;
     }
     const OpenCall openCall;
-    const bool nested = parentElement != nullptr;
     if (!nested) {
         counters = ScanCounters{};
     }
@@ -412,9 +475,7 @@ const char* XmlParser::parse(XmlObject& element, const char* text, XmlObject* pa
             }
             // Room reserved ahead that went unused is given back: doubling alone never
             // leaves more than half of it empty.
-            if (children.capacity() > 2 * children.size()) {
-                children.shrink_to_fit();
-            }
+            children.shrinkToFit();
             counters = here;
             return elementEnd;
         }
@@ -470,7 +531,7 @@ const char* XmlParser::parse(XmlObject& element, const char* text, XmlObject* pa
             if (contentStart == nullptr) {
                 if (nameStart != nullptr && nameEnd == nullptr) {
                     nameEnd = p[-1] == '/' ? p - 1 : p;
-                    name.assign(nameStart, nameEnd);
+                    name = storedText(nameStart, nameEnd);
                     if (!passesNameTest(name.c_str()[0])) {
                         fail(Failure::invalidTagName);
                     }
@@ -493,7 +554,7 @@ const char* XmlParser::parse(XmlObject& element, const char* text, XmlObject* pa
             } else if (nameEnd == nullptr) {
                 if (isBlank(c)) {
                     nameEnd = p;
-                    name.assign(nameStart, nameEnd);
+                    name = storedText(nameStart, nameEnd);
                     if (!passesNameTest(name.c_str()[0])) {
                         fail(Failure::invalidTagNameAtBlank);
                     }
@@ -561,7 +622,7 @@ const char* XmlParser::parse(XmlObject& element, const char* text, XmlObject* pa
             if (!skipContent && textStart != nullptr && textEnd == nullptr && hasText &&
                 textStart < p) {
                 textEnd = p;
-                assignDecoded(element.value, textStart, textEnd);
+                element.value = storedDecoded(textStart, textEnd, false);
             }
             if (p[1] == '/') {
                 const char* close = std::strchr(p, '>');
@@ -579,7 +640,7 @@ const char* XmlParser::parse(XmlObject& element, const char* text, XmlObject* pa
                 reserveChildrenByGuess(element, contentStart, p);
             }
             counters = here;
-            p = parseChild(element, p, lenientNames, skipContent);
+            p = parseChild(element, p);
             here = counters;
             continue;
         }

@@ -147,7 +147,7 @@ TEST_F(XmlFileTest, ParseErrorsPassOutKeepingWhatWasRead) {
 
 TEST_F(XmlFileTest, SaveWritesTheTextExactly) {
     XmlObject element("<r a='1'><b>x&amp;y</b></r>");
-    element.declaration = {{"encoding", "UTF-8"}};
+    element.declaration() = {{"encoding", "UTF-8"}};
     ASSERT_TRUE(element.saveFile(path("saved.xml"), false));
     EXPECT_EQ(readFile("saved.xml"),
               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<r a=\"1\">\n  <b>x&amp;y</b>\n</r>\n");
