@@ -26,7 +26,8 @@ struct XmlArena::Chunk {
 XmlArena::XmlArena(XmlArena&& other) noexcept
     : last_(std::exchange(other.last_, nullptr)),
       next_(std::exchange(other.next_, nullptr)),
-      end_(std::exchange(other.end_, nullptr)) {}
+      end_(std::exchange(other.end_, nullptr)),
+      nextChunk_(std::exchange(other.nextChunk_, 0)) {}
 
 XmlArena& XmlArena::operator=(XmlArena&& other) noexcept {
     if (this != &other) {
@@ -34,6 +35,7 @@ XmlArena& XmlArena::operator=(XmlArena&& other) noexcept {
         last_ = std::exchange(other.last_, nullptr);
         next_ = std::exchange(other.next_, nullptr);
         end_ = std::exchange(other.end_, nullptr);
+        nextChunk_ = std::exchange(other.nextChunk_, 0);
     }
     return *this;
 }
@@ -52,12 +54,12 @@ void XmlArena::release() noexcept {
     end_ = nullptr;
 }
 
-void* XmlArena::allocate(size_t bytes, size_t firstChunkHint) {
+void* XmlArena::allocate(size_t bytes) {
     bytes = aligned(bytes);
     if (static_cast<size_t>(end_ - next_) < bytes) {
-        const size_t grown =
-            last_ == nullptr ? firstChunkHint : std::min(2 * last_->size, kMostChunk);
-        const size_t size = aligned(std::max({bytes, grown, kLeastChunk}));
+        const size_t grown = last_ == nullptr ? 0 : std::min(2 * last_->size, kMostChunk);
+        const size_t size = aligned(std::max({bytes, grown, nextChunk_, kLeastChunk}));
+        nextChunk_ = 0;
         void* room = std::malloc(aligned(sizeof(Chunk)) + size);
         if (room == nullptr) {
             throw std::bad_alloc();

@@ -14,9 +14,10 @@ class XmlArena {
     XmlArena& operator=(XmlArena&& other) noexcept;
     ~XmlArena();
 
-    // `bytes` bytes aligned for any text block; the first chunk takes `firstChunkHint` bytes
-    // when that is more (the caller's guess of what the whole document needs).
-    void* allocate(size_t bytes, size_t firstChunkHint = 0);
+    // `bytes` bytes aligned for any text block.
+    void* allocate(size_t bytes);
+    // About `bytes` bytes will be asked for: the next chunk takes that many at once.
+    void expect(size_t bytes) { nextChunk_ = bytes; }
     // Gives back the unused end of the last allocation, which ends at `end` now.
     void shrinkLast(void* start, size_t bytes);
     bool empty() const { return last_ == nullptr; }
@@ -28,4 +29,5 @@ class XmlArena {
     Chunk* last_ = nullptr;
     char* next_ = nullptr;
     char* end_ = nullptr;
+    size_t nextChunk_ = 0;
 };

@@ -107,8 +107,6 @@ void XmlAttributeList::moveWithin(size_t to, size_t from) {
     }
     XmlAttribute& target = items()[to];
     XmlAttribute& source = items()[from];
-    target.name.clear();
-    target.value.clear();
     XmlTextStore::relocate(target.name, source.name);
     XmlTextStore::relocate(target.value, source.value);
 }

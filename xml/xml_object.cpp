@@ -50,8 +50,12 @@ size_t arenaBytesBelow(const XmlObject& element) {
     return bytes;
 }
 
-XmlText copyText(const XmlText& text, XmlArena* arena, size_t arenaHint) {
-    return arena != nullptr ? XmlTextStore::inArena(*arena, text, arenaHint) : XmlText(text);
+void copyText(XmlText& to, const XmlText& text, XmlArena* arena) {
+    if (arena != nullptr) {
+        XmlTextStore::copyInto(to, *arena, text);
+    } else {
+        to = text;
+    }
 }
 
 }  // namespace
@@ -199,7 +203,12 @@ XmlObject XmlObject::named(std::string_view tagName) {
 
 XmlObject::XmlObject(const XmlObject& other) : Persistent(other) {
     const size_t bytes = arenaBytesBelow(other);
-    copyContentFrom(other, bytes > 0 ? &children.makeExtras().arena : nullptr, bytes, true);
+    XmlArena* arena = nullptr;
+    if (bytes > 0) {
+        arena = &children.makeExtras().arena;
+        arena->expect(bytes);
+    }
+    copyContentFrom(other, arena, true);
 }
 
 XmlObject::XmlObject(XmlObject&& other) : Persistent(std::move(other)) {
@@ -272,15 +281,14 @@ std::optional<int32_t> XmlObject::depthOfItsOwn() const {
     return own != nullptr && own->depthSet ? std::optional<int32_t>(own->depth) : std::nullopt;
 }
 
-void XmlObject::copyContentFrom(const XmlObject& source, XmlArena* arena, size_t arenaHint,
-                                bool keepDeclaration) {
-    name = copyText(source.name, arena, arenaHint);
-    value = copyText(source.value, arena, arenaHint);
+void XmlObject::copyContentFrom(const XmlObject& source, XmlArena* arena, bool keepDeclaration) {
+    copyText(name, source.name, arena);
+    copyText(value, source.value, arena);
     attributes.reserve(source.attributes.size());
     for (const XmlAttribute& attribute : source.attributes) {
         XmlAttribute copy;
-        copy.name = copyText(attribute.name, arena, arenaHint);
-        copy.value = copyText(attribute.value, arena, arenaHint);
+        copyText(copy.name, attribute.name, arena);
+        copyText(copy.value, attribute.value, arena);
         attributes.append(copy);
     }
     if (const XmlObjectExtras* sourceExtras = source.extras()) {
@@ -296,7 +304,7 @@ void XmlObject::copyContentFrom(const XmlObject& source, XmlArena* arena, size_t
     }
     children.reserve(source.children.size());
     for (const XmlObject& sourceChild : source.children) {
-        children.emplaceBack(this).copyContentFrom(sourceChild, arena, arenaHint, false);
+        children.emplaceBack(this).copyContentFrom(sourceChild, arena, false);
     }
 }
 
@@ -410,10 +418,11 @@ void XmlObject::ownTexts() {
         return;
     }
     XmlArena& arena = children.makeExtras().arena;
-    visitUnownedTexts([&arena, bytes](XmlText& text) {
+    arena.expect(bytes);
+    visitUnownedTexts([&arena](XmlText& text) {
         if (XmlTextStore::borrowed(text)) {
-            XmlText copy = XmlTextStore::inArena(arena, text, bytes);
-            XmlTextStore::relocate(text, copy);
+            const std::string_view old = text;
+            XmlTextStore::copyInto(text, arena, old);
         }
     });
 }

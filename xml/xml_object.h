@@ -223,8 +223,7 @@ class XmlObject : public Persistent {
     // arena of its own; after that the element can leave its document.
     void ownTexts();
     // Copies `source`'s content below this empty element, texts into `arena` when given.
-    void copyContentFrom(const XmlObject& source, XmlArena* arena, size_t arenaHint,
-                         bool keepDeclaration);
+    void copyContentFrom(const XmlObject& source, XmlArena* arena, bool keepDeclaration);
     // Destroys the content and the extras; the element keeps its parent.
     void destroyContent();
     std::optional<int32_t> depthOfItsOwn() const;

@@ -139,8 +139,8 @@ class XmlParser {
     struct AttributeIndex;
 
     XmlArena& arena();
-    XmlText storedText(const char* from, const char* to);
-    XmlText storedDecoded(const char* from, const char* to, bool asValue);
+    void storeText(XmlText& into, const char* from, const char* to);
+    void storeDecoded(XmlText& into, const char* from, const char* to, bool asValue);
     const char* readInstruction(XmlObject& element, const char* at, const char* callStart,
                                 bool nested);
     const char* parseChild(XmlObject& element, const char* at);
@@ -281,18 +281,19 @@ XmlArena& XmlParser::arena() {
     return *arena_;
 }
 
-// A name (or an instruction's part): inline when short, else a copy in the arena.
-XmlText XmlParser::storedText(const char* from, const char* to) {
+// A name: inline when short, else a copy in the arena.
+void XmlParser::storeText(XmlText& into, const char* from, const char* to) {
     const std::string_view text(from, static_cast<size_t>(to - from));
     if (XmlTextStore::arenaBytes(text) == 0) {
-        return XmlText(text);
+        into = text;
+    } else {
+        XmlTextStore::copyInto(into, arena(), text);
     }
-    return XmlTextStore::inArena(arena(), text);
 }
 
 // A text or attribute value with its references replaced; a value is cut at its first byte
 // that setAttribute would not keep.
-XmlText XmlParser::storedDecoded(const char* from, const char* to, bool asValue) {
+void XmlParser::storeDecoded(XmlText& into, const char* from, const char* to, bool asValue) {
     const auto raw = static_cast<size_t>(to - from);
     char shortText[8];
     const bool fitsInline = XmlTextStore::arenaBytes(std::string_view(from, raw)) == 0;
@@ -302,10 +303,37 @@ XmlText XmlParser::storedDecoded(const char* from, const char* to, bool asValue)
         length = acceptedLength(out, length);
     }
     if (fitsInline) {
-        return XmlText(std::string_view(shortText, length));
+        into = std::string_view(shortText, length);
+    } else {
+        XmlTextStore::settleInArena(into, arena(), out, length);
     }
-    return XmlTextStore::settleInArena(arena(), out, length);
 }
+
+namespace {
+
+// Whether compareNoCase finds the names equal, for a `candidate` read from the text (so without
+// a zero byte). Most names differ in their length or first byte.
+bool sameName(const XmlText& stored, std::string_view candidate) {
+    const size_t length = candidate.size();
+    const size_t storedLength = stored.size();
+    const char* const bytes = stored.c_str();
+    if (storedLength < length || (storedLength > length && bytes[length] != '\0')) {
+        return false;
+    }
+    for (size_t i = 0; i < length; ++i) {
+        const auto a = static_cast<unsigned char>(bytes[i]);
+        const auto b = static_cast<unsigned char>(candidate[i]);
+        if (a != b && (a | 0x20) != (b | 0x20)) {
+            return false;
+        }
+        if (a != b && !((a | 0x20) >= 'a' && (a | 0x20) <= 'z')) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
 
 void XmlParser::storeAttribute(XmlObject& element, const char* nameFrom, const char* nameTo,
                                const char* valueFrom, const char* valueTo,
@@ -313,10 +341,16 @@ void XmlParser::storeAttribute(XmlObject& element, const char* nameFrom, const c
     XmlAttributeList& attributes = element.attributes;
     constexpr size_t kIndexFrom = 16;
     const std::string_view attributeName(nameFrom, static_cast<size_t>(nameTo - nameFrom));
-    XmlText value = storedDecoded(valueFrom, valueTo, true);
+    XmlText value;
+    storeDecoded(value, valueFrom, valueTo, true);
     XmlAttribute* replaced = nullptr;
     if (index == nullptr && attributes.size() < kIndexFrom) {
-        replaced = element.findAttribute(attributeName);
+        for (XmlAttribute& stored : attributes) {
+            if (sameName(stored.name, attributeName)) {
+                replaced = &stored;
+                break;
+            }
+        }
     } else {
         if (index == nullptr) {
             index = std::make_unique<AttributeIndex>();
@@ -332,7 +366,6 @@ void XmlParser::storeAttribute(XmlObject& element, const char* nameFrom, const c
         }
     }
     if (replaced != nullptr) {
-        replaced->value.clear();
         XmlTextStore::relocate(replaced->value, value);
         return;
     }
@@ -340,8 +373,7 @@ void XmlParser::storeAttribute(XmlObject& element, const char* nameFrom, const c
         attributes.reserve(likelyAttributes(element));
     }
     XmlAttribute added;
-    XmlText storedName = storedText(nameFrom, nameTo);
-    XmlTextStore::relocate(added.name, storedName);
+    storeText(added.name, nameFrom, nameTo);
     XmlTextStore::relocate(added.value, value);
     attributes.append(added);
 }
@@ -386,6 +418,10 @@ const char* XmlParser::parseChild(XmlObject& element, const char* at) {
     // for as many children as the one before it has.
     const size_t likelyChildren =
         children.empty() ? 0 : std::min(children.back().children.size(), kLikelyChildrenAtMost);
+    if (children.size() == children.capacity()) {
+        // A first child gets room for one: many elements have just one (a chain of levels).
+        children.reserve(children.empty() ? 1 : 2 * children.capacity());
+    }
     XmlObject& child = children.emplaceBack(&element);
     const char* next = nullptr;
     try {
@@ -531,7 +567,7 @@ const char* XmlParser::parse(XmlObject& element, const char* text, bool nested) 
             if (contentStart == nullptr) {
                 if (nameStart != nullptr && nameEnd == nullptr) {
                     nameEnd = p[-1] == '/' ? p - 1 : p;
-                    name = storedText(nameStart, nameEnd);
+                    storeText(name, nameStart, nameEnd);
                     if (!passesNameTest(name.c_str()[0])) {
                         fail(Failure::invalidTagName);
                     }
@@ -554,7 +590,7 @@ const char* XmlParser::parse(XmlObject& element, const char* text, bool nested) 
             } else if (nameEnd == nullptr) {
                 if (isBlank(c)) {
                     nameEnd = p;
-                    name = storedText(nameStart, nameEnd);
+                    storeText(name, nameStart, nameEnd);
                     if (!passesNameTest(name.c_str()[0])) {
                         fail(Failure::invalidTagNameAtBlank);
                     }
@@ -566,6 +602,14 @@ const char* XmlParser::parse(XmlObject& element, const char* text, bool nested) 
                 if (attributeNameStart == nullptr) {
                     if (!isBlank(c) && c != '/') {
                         attributeNameStart = p;
+                        // The rest of the name up to its end (or a byte the scan must see).
+                        const char* to = p + 1;
+                        while (!xml_char::is(*to, xml_char::kEndsAttributeName)) {
+                            ++to;
+                        }
+                        here.position += static_cast<uint32_t>(to - (p + 1));
+                        p = to;
+                        continue;
                     }
                 } else if (attributeNameEnd == nullptr) {
                     if (isBlank(c) || c == '=') {
@@ -622,7 +666,7 @@ const char* XmlParser::parse(XmlObject& element, const char* text, bool nested) 
             if (!skipContent && textStart != nullptr && textEnd == nullptr && hasText &&
                 textStart < p) {
                 textEnd = p;
-                element.value = storedDecoded(textStart, textEnd, false);
+                storeDecoded(element.value, textStart, textEnd, false);
             }
             if (p[1] == '/') {
                 const char* close = std::strchr(p, '>');

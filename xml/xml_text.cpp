@@ -17,16 +17,7 @@ size_t blockBytes(size_t textBytes) {
 
 }  // namespace
 
-XmlText::XmlText(std::string_view text) {
-    if (text.empty()) {
-        return;
-    }
-    if (text.size() <= kInlineBytes) {
-        uintptr_t word = 0;
-        std::memcpy(reinterpret_cast<char*>(&word) + 1, text.data(), text.size());
-        word_ = word | (text.size() << 1) | kInlineTag;
-        return;
-    }
+void XmlText::makeOwned(std::string_view text) {
     void* room = std::malloc(blockBytes(text.size()));
     if (room == nullptr) {
         throw std::bad_alloc();
@@ -72,26 +63,6 @@ XmlText& XmlText::operator=(std::string_view text) {
     return *this;
 }
 
-const char* XmlText::c_str() const {
-    if (word_ == 0) {
-        return "";
-    }
-    if (isInline()) {
-        return reinterpret_cast<const char*>(&word_) + 1;
-    }
-    return block()->bytes;
-}
-
-size_t XmlText::size() const {
-    if (word_ == 0) {
-        return 0;
-    }
-    if (isInline()) {
-        return (word_ & 0xFF) >> 1;
-    }
-    return block()->size;
-}
-
 void XmlText::release() {
     if ((word_ & kTagBits) == kOwnedTag) {
         std::free(const_cast<Block*>(block()));
@@ -105,38 +76,37 @@ std::ostream& operator<<(std::ostream& out, const XmlText& text) {
 
 // ---- XmlTextStore
 
-XmlText XmlTextStore::inArena(XmlArena& arena, std::string_view text, size_t firstChunkHint) {
+void XmlTextStore::copyInto(XmlText& to, XmlArena& arena, std::string_view text) {
     if (text.size() <= XmlText::kInlineBytes) {
-        return XmlText(text);
+        to = text;
+        return;
     }
-    char* bytes = openInArena(arena, text.size(), firstChunkHint);
+    char* bytes = openInArena(arena, text.size());
     std::memcpy(bytes, text.data(), text.size());
-    return settleInArena(arena, bytes, text.size());
+    settleInArena(to, arena, bytes, text.size());
 }
 
-char* XmlTextStore::openInArena(XmlArena& arena, size_t most, size_t firstChunkHint) {
-    auto* block = static_cast<XmlText::Block*>(arena.allocate(blockBytes(most), firstChunkHint));
+char* XmlTextStore::openInArena(XmlArena& arena, size_t most) {
+    auto* block = static_cast<XmlText::Block*>(arena.allocate(blockBytes(most)));
     return block->bytes;
 }
 
-XmlText XmlTextStore::settleInArena(XmlArena& arena, char* bytes, size_t used) {
+void XmlTextStore::settleInArena(XmlText& to, XmlArena& arena, char* bytes, size_t used) {
     auto* block = reinterpret_cast<XmlText::Block*>(bytes - kBlockHeader);
-    XmlText text;
     if (used <= XmlText::kInlineBytes) {
         arena.shrinkLast(block, 0);
-        if (used > 0) {
-            text = XmlText(std::string_view(bytes, used));
-        }
-        return text;
+        to = std::string_view(bytes, used);
+        return;
     }
     arena.shrinkLast(block, blockBytes(used));
     block->size = used;
     bytes[used] = '\0';
-    text.word_ = reinterpret_cast<uintptr_t>(block);
-    return text;
+    to.release();
+    to.word_ = reinterpret_cast<uintptr_t>(block);
 }
 
 void XmlTextStore::relocate(XmlText& to, XmlText& from) noexcept {
+    to.release();
     to.word_ = from.word_;
     from.word_ = 0;
 }

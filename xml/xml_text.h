@@ -4,6 +4,7 @@
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <iosfwd>
 #include <string>
 #include <string_view>
@@ -20,7 +21,13 @@ class XmlText {
     static constexpr size_t npos = std::string_view::npos;
 
     XmlText() noexcept = default;
-    XmlText(std::string_view text);
+    XmlText(std::string_view text) {
+        if (text.size() <= kInlineBytes) {
+            word_ = inlineWord(text);
+        } else {
+            makeOwned(text);
+        }
+    }
     XmlText(const std::string& text) : XmlText(std::string_view(text)) {}
     XmlText(const char* text) : XmlText(std::string_view(text)) {}
     XmlText(const XmlText& other) : XmlText(other.view()) {}
@@ -30,11 +37,25 @@ class XmlText {
     XmlText& operator=(std::string_view text);
     XmlText& operator=(const std::string& text) { return *this = std::string_view(text); }
     XmlText& operator=(const char* text) { return *this = std::string_view(text); }
-    ~XmlText() { release(); }
+    ~XmlText() {
+        if ((word_ & kTagBits) == kOwnedTag) {
+            release();
+        }
+    }
 
-    const char* c_str() const;
+    const char* c_str() const {
+        if (isInline()) {
+            return reinterpret_cast<const char*>(&word_) + 1;
+        }
+        return word_ == 0 ? "" : block()->bytes;
+    }
     const char* data() const { return c_str(); }
-    size_t size() const;
+    size_t size() const {
+        if (isInline()) {
+            return (word_ & 0xFF) >> 1;
+        }
+        return word_ == 0 ? 0 : block()->size;
+    }
     size_t length() const { return size(); }
     bool empty() const { return word_ == 0; }
     std::string_view view() const { return {c_str(), size()}; }
@@ -89,6 +110,16 @@ class XmlText {
     static constexpr uintptr_t kTagBits = 3;
 
     bool isInline() const { return (word_ & kInlineTag) != 0; }
+    // The inline form of a text of at most kInlineBytes bytes (0 for the empty text).
+    static uintptr_t inlineWord(std::string_view text) {
+        if (text.empty()) {
+            return 0;
+        }
+        uintptr_t word = 0;
+        std::memcpy(reinterpret_cast<char*>(&word) + 1, text.data(), text.size());
+        return word | (text.size() << 1) | kInlineTag;
+    }
+    void makeOwned(std::string_view text);
     bool isBorrowed() const { return word_ != 0 && (word_ & kTagBits) == 0; }
     const Block* block() const { return reinterpret_cast<const Block*>(word_ & ~kTagBits); }
     void release();
@@ -113,15 +144,18 @@ requires(std::same_as<A, XmlText> || std::same_as<B, XmlText>) &&
     return joined;
 }
 
-// How the document's own code places texts: in an arena, or as it is, moved bit for bit from
-// one place of a document to another (both in the same document, so an arena text stays valid).
+// How the document's own code places texts: in an arena, or as they are, moved bit for bit
+// from one place of a document to another (both in the same document, so that an arena text
+// stays valid). Arena texts are only ever written into their place, never returned by value:
+// a move of an XmlText out of its place copies it.
 class XmlTextStore {
   public:
-    // A copy of `text` in the arena; `firstChunkHint` as for XmlArena::allocate.
-    static XmlText inArena(XmlArena& arena, std::string_view text, size_t firstChunkHint = 0);
-    // Room for a text of at most `most` bytes in the arena, to be written and then settled.
-    static char* openInArena(XmlArena& arena, size_t most, size_t firstChunkHint = 0);
-    static XmlText settleInArena(XmlArena& arena, char* bytes, size_t used);
+    // `to` becomes a copy of `text`: inline when short, else in the arena.
+    static void copyInto(XmlText& to, XmlArena& arena, std::string_view text);
+    // Room for a text of at most `most` bytes in the arena, to be written and then settled
+    // into `to` with the bytes used.
+    static char* openInArena(XmlArena& arena, size_t most);
+    static void settleInArena(XmlText& to, XmlArena& arena, char* bytes, size_t used);
     // `to` takes `from`'s bits; `from` is left empty.
     static void relocate(XmlText& to, XmlText& from) noexcept;
     // True when the text lives in an arena, so that a copy out of its document needs room.
