@@ -35,7 +35,14 @@ class XmlOutput {
         }
         *next_++ = c;
     }
-    void appendBlanks(size_t count);
+    void appendBlanks(size_t count) {
+        if (static_cast<size_t>(end_ - next_) < count) {
+            appendManyBlanks(count);
+            return;
+        }
+        std::memset(next_, ' ', count);
+        next_ += count;
+    }
     // Bytes written so far.
     size_t written() const { return handedOn_ + static_cast<size_t>(next_ - start_); }
     // About `more` bytes are still to come (a hint for an output that grows).
@@ -43,6 +50,7 @@ class XmlOutput {
 
   protected:
     ~XmlOutput() = default;
+    void appendManyBlanks(size_t count);
     // `text` does not fit in the room left.
     virtual void overflow(const char* text, size_t length) = 0;
 

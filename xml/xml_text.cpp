@@ -55,7 +55,7 @@ XmlText& XmlText::operator=(XmlText&& other) {
     return *this;
 }
 
-XmlText& XmlText::operator=(std::string_view text) {
+XmlText& XmlText::assignLong(std::string_view text) {
     // The new text first: it may be a part of this one.
     XmlText made(text);
     release();

@@ -34,7 +34,16 @@ class XmlText {
     XmlText(XmlText&& other);
     XmlText& operator=(const XmlText& other);
     XmlText& operator=(XmlText&& other);
-    XmlText& operator=(std::string_view text);
+    XmlText& operator=(std::string_view text) {
+        if (text.size() <= kInlineBytes) {
+            if ((word_ & kTagBits) == kOwnedTag) {
+                release();
+            }
+            word_ = inlineWord(text);
+            return *this;
+        }
+        return assignLong(text);
+    }
     XmlText& operator=(const std::string& text) { return *this = std::string_view(text); }
     XmlText& operator=(const char* text) { return *this = std::string_view(text); }
     ~XmlText() {
@@ -116,10 +125,13 @@ class XmlText {
             return 0;
         }
         uintptr_t word = 0;
-        std::memcpy(reinterpret_cast<char*>(&word) + 1, text.data(), text.size());
+        for (size_t i = text.size(); i > 0; --i) {
+            word = (word | static_cast<unsigned char>(text[i - 1])) << 8;
+        }
         return word | (text.size() << 1) | kInlineTag;
     }
     void makeOwned(std::string_view text);
+    XmlText& assignLong(std::string_view text);
     bool isBorrowed() const { return word_ != 0 && (word_ & kTagBits) == 0; }
     const Block* block() const { return reinterpret_cast<const Block*>(word_ & ~kTagBits); }
     void release();

@@ -197,8 +197,10 @@ void XmlWriter::writeChildren(XmlOutput& out, const XmlObject& element, int32_t 
             out.expect((count - i) * perChild + (count - i) * perChild / 8);
         }
         const XmlObject& child = element.children[i];
-        writeElement(out, child, child.depthOfItsOwn().value_or(depth + 1), baseDepth, false,
-                     keepNormalised);
+        const XmlObjectExtras* extras = child.extras();
+        const int32_t childDepth =
+            extras != nullptr && extras->depthSet ? extras->depth : depth + 1;
+        writeElement(out, child, childDepth, baseDepth, false, keepNormalised);
     }
 }
 
@@ -297,7 +299,7 @@ std::string XmlObject::toText() const {
 
 // ---- outputs
 
-void XmlOutput::appendBlanks(size_t count) {
+void XmlOutput::appendManyBlanks(size_t count) {
     static constexpr char kBlanks[] =
         "                                                                ";
     while (count > 0) {
