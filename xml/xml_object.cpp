@@ -213,8 +213,16 @@ XmlObject::XmlObject(const XmlObject& other) : Persistent(other) {
 
 XmlObject::XmlObject(XmlObject&& other) : Persistent(std::move(other)) {
     other.ownTexts();
+    // The element keeps the place it had: its parent link and its depth, which it now holds
+    // itself, since it no longer follows from a parent that does not hold it.
+    const int32_t sourceDepth = other.depth();
     parent = other.parent;
     moveContent(other, *this);
+    if (parent != nullptr) {
+        XmlObjectExtras& own = children.makeExtras();
+        own.depth = sourceDepth;
+        own.depthSet = true;
+    }
 }
 
 XmlObject& XmlObject::operator=(const XmlObject& other) {

@@ -36,10 +36,12 @@ class XmlText {
     XmlText& operator=(XmlText&& other);
     XmlText& operator=(std::string_view text) {
         if (text.size() <= kInlineBytes) {
+            // The new word first: the text may be a part of this one.
+            const uintptr_t word = inlineWord(text);
             if ((word_ & kTagBits) == kOwnedTag) {
                 release();
             }
-            word_ = inlineWord(text);
+            word_ = word;
             return *this;
         }
         return assignLong(text);

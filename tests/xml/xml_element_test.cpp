@@ -345,6 +345,85 @@ TEST(XmlElement, MovingARootKeepsItsChildrenLinked) {
     }
 }
 
+// Texts read from a document live in storage of that document: whatever leaves it must take
+// its texts along, so that it stays whole after the document is gone (the sanitizer build
+// reports any text read from freed storage).
+TEST(XmlElement, WhatLeavesADocumentOutlivesIt) {
+    const std::string kDocument =
+        "<document title='a title longer than six bytes'>"
+        "<first name='the first child, by name'>its text, which is long<deep "
+        "k='a value of some length'>deeper text</deep></first>"
+        "<second>the second child's text</second></document>";
+    // The first child as written at a level (a moved element keeps its place's depth).
+    const auto first = [](const std::string& indent) {
+        return indent + "<first name=\"the first child, by name\">its text, which is long" +
+               indent + "  <deep k=\"a value of some length\">deeper text</deep>\n" + indent +
+               "</first>\n";
+    };
+    struct Case {
+        const char* what;
+        std::function<XmlObject(XmlObject& document)> takeOut;
+        std::string written;
+    };
+    const std::vector<Case> cases = {
+        {"moved out", [](XmlObject& d) { return XmlObject(std::move(d.children[0])); },
+         first("  ")},
+        {"copied out", [](XmlObject& d) { return XmlObject(d.children[0]); }, first("")},
+        {"moved over another element",
+         [](XmlObject& d) {
+             XmlObject target("<old a='an old value to be replaced'>old long text</old>");
+             target = std::move(d.children[0]);
+             return target;
+         },
+         first("")},
+        {"moved below a new parent",
+         [](XmlObject& d) {
+             XmlObject parent = XmlObject::named("p");
+             parent.addChild(std::move(d.children[0]));
+             parent.addChild(d.children[1]);
+             return parent;
+         },
+         "<p>\n" + first("  ") + "  <second>the second child's text</second>\n</p>\n"},
+        {"its parts moved out",
+         [](XmlObject& d) {
+             XmlObject kept = XmlObject::named("kept");
+             kept.attributes = std::move(d.children[0].attributes);
+             kept.value = std::move(d.children[1].value);
+             return kept;
+         },
+         "<kept name=\"the first child, by name\">the second child's text</kept>\n"},
+        {"a whole document moved",
+         [](XmlObject& d) {
+             XmlObject whole(std::move(d));
+             return XmlObject(std::move(whole.children[1]));
+         },
+         "  <second>the second child's text</second>\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto document = std::make_unique<XmlObject>(kDocument);
+        XmlObject taken = c.takeOut(*document);
+        document.reset();
+        EXPECT_EQ(taken.toText(), c.written);
+        expectConsistent(taken);
+    }
+}
+
+// An element inside one document can be filled from another text; it then holds that text's
+// storage itself, and can leave after its first document is gone.
+TEST(XmlElement, AnElementParsedInsideATreeKeepsItsOwnTexts) {
+    auto tree = std::make_unique<XmlObject>(
+        "<tree><slot keep='a value that stays with the slot'>slot text</slot></tree>");
+    XmlObject& slot = tree->children[0];
+    slot.parse("<n v='a parsed value, longer than six'>parsed long text</n>", nullptr, false,
+               false);
+    XmlObject kept(std::move(slot));
+    tree.reset();
+    EXPECT_EQ(kept.toText(),
+              "  <n keep=\"a value that stays with the slot\" v=\"a parsed value, longer than "
+              "six\">parsed long text</n>\n");
+}
+
 TEST(XmlElement, ClearKeepsPlace) {
     XmlObject tree("<r><a x='1'>t<b/></a></r>");
     XmlObject& a = tree.children[0];
