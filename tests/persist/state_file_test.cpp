@@ -16,6 +16,7 @@
 #include "persist/state_file.h"
 #include "platform/file_read.h"
 #include "support/file_size_limit.h"
+#include "support/ordinary_user.h"
 #include "test_classes.h"
 
 using namespace wire;
@@ -268,15 +269,30 @@ TEST_F(StateFile, UnreadableThingAtThePathIsLeftAlone) {
     EXPECT_TRUE(fs::is_directory(path));
 }
 
+// As a user bound by the directory's rights (the user nobody when the tests run as root).
 TEST_F(StateFile, UnwritableDirectoryKeepsThePreviousFile) {
     const std::string previous = validFile();
-    fs::permissions(directory, fs::perms::owner_read | fs::perms::owner_exec);
-    if (std::ofstream(directory / "probe").is_open()) {
-        GTEST_SKIP() << "permissions are not enforced for this user";
+    const fs::perms readAndSearch = fs::perms::owner_read | fs::perms::owner_exec |
+                                    fs::perms::group_read | fs::perms::group_exec |
+                                    fs::perms::others_read | fs::perms::others_exec;
+    fs::permissions(directory, readAndSearch);
+    bool enforced = true;
+    asOrdinaryUser([&] {
+        if (std::ofstream(directory / "probe").is_open()) {
+            enforced = false;  // Windows: the directory's rights are not kept by this file system
+            return;
+        }
+        StandInComponent empty;
+        std::string reason;
+        EXPECT_FALSE(writeStateFile(path, &empty, &reason));
+        EXPECT_NE(reason.find("denied"), std::string::npos) << reason;
+        EXPECT_EQ(fileBytes(path), previous);
+    });
+    if (!enforced) {
+        GTEST_SKIP() << "directory rights are not enforced on this file system";
     }
-    StandInComponent empty;
-    EXPECT_FALSE(writeStateFile(path, &empty));
     EXPECT_EQ(fileBytes(path), previous);
+    EXPECT_EQ(entriesOf(directory), std::vector<std::string>{"state.bin"});
 }
 
 }  // namespace
