@@ -8,13 +8,17 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "persist/state_file.h"
 #include "platform/file_read.h"
+#include "platform/file_replace.h"
+#include "support/child_process.h"
 #include "support/file_size_limit.h"
 #include "support/ordinary_user.h"
 #include "test_classes.h"
@@ -217,6 +221,71 @@ TEST_F(StateFile, SymbolicLinkAtThePathIsKept) {
     EXPECT_TRUE(writeStateFile(path, StandInComponent()));
     EXPECT_TRUE(fs::is_symlink(path));
     EXPECT_EQ(fileBytes(target).size(), 43U);
+}
+
+// Runs the save step program (a process of its own) on `target`; its exit status.
+int runSaveStep(const fs::path& logs, const char* step, const std::string& target,
+                const std::string& text) {
+    return runChildProcess(DURIZER_SAVE_STEP_PATH, {step, target, text}, logs.string(), {},
+                           (logs / "step.out").string(), (logs / "step.err").string());
+}
+
+// Names of the new files of saves beside the state file in `directory`, of any process.
+std::vector<std::string> pendingSavesBeside(const fs::path& directory) {
+    static const std::regex name(R"(state\.bin\.tmp\.[0-9]+\.[0-9]+\.[0-9]+)");
+    std::vector<std::string> pending;
+    for (const std::string& entry : entriesOf(directory)) {
+        if (std::regex_match(entry, name)) {
+            pending.push_back(entry);
+        }
+    }
+    return pending;
+}
+
+// What saves killed before their rename left beside the state file goes with the next save, of
+// any process; the new file of a save still running in another process stays, and that save
+// still ends well. Look-alike names are not touched.
+TEST_F(StateFile, LaterSaveRemovesWhatKilledSavesLeftButNoRunningSave) {
+    const fs::path saves = directory / "saves";
+    fs::create_directory(saves);
+    const std::string target = (saves / "state.bin").string();
+    putFile(target, "before");
+    // The second killed save has removed what the first one left.
+    for (const char* text : {"killed once", "killed twice"}) {
+        ASSERT_EQ(runSaveStep(directory, "killed", target, text), 0)
+            << fileBytes(directory / "step.err");
+    }
+    const std::vector<std::string> killed = pendingSavesBeside(saves);
+    ASSERT_EQ(killed.size(), 1u);
+    EXPECT_EQ(fileBytes(saves / killed[0]), "killed twice");
+    // Named after a process that runs for sure (the system's first), but held by no save.
+    putFile(saves / "state.bin.tmp.1.7.0", "abandoned");
+    const std::vector<std::string> lookAlikes = {"other.bin.tmp.1.2.3",  "state.bin.tmp",
+                                                 "state.bin.tmp.1.2",    "state.bin.tmp.1.2.3.4",
+                                                 "state.bin.tmp.1.2.3x", "state.bin.tmp.a.b.c"};
+    for (const std::string& name : lookAlikes) {
+        putFile(saves / name, "not a save");
+    }
+    EXPECT_EQ(fileBytes(target), "before");
+
+    std::string reason;
+    PendingReplacementHandle running = beginReplacement(target, "running", reason);
+    ASSERT_NE(running, nullptr) << reason;
+    const std::vector<std::string> runningFile = pendingSavesBeside(saves);
+    ASSERT_EQ(runningFile.size(), 1u);  // the killed save's file and the abandoned one went
+    EXPECT_EQ(fileBytes(saves / runningFile[0]), "running");
+
+    ASSERT_EQ(runSaveStep(directory, "save", target, "another process"), 0)
+        << fileBytes(directory / "step.err");
+    EXPECT_EQ(fileBytes(target), "another process");
+    EXPECT_EQ(pendingSavesBeside(saves), runningFile);
+
+    EXPECT_TRUE(finishReplacement(std::move(running), reason)) << reason;
+    EXPECT_EQ(fileBytes(target), "running");
+    std::vector<std::string> expected = lookAlikes;
+    expected.push_back("state.bin");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(entriesOf(saves), expected);
 }
 
 // Saves racing for one path: every state read in between is one whole save or the other.
