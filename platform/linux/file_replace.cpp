@@ -146,6 +146,17 @@ int createLockedFile(const std::string& target, std::string& temporary) {
     return -1;
 }
 
+// The new file takes the mode of the file it replaces, and its group (and owner) where this
+// process may set them, as editors and package managers keep them; what may not be set stays
+// as created. The owner first: changing it clears the set-id bits that the mode then restores.
+void keepOwnershipAndMode(int descriptor, const struct stat& replaced) {
+    if (::fchown(descriptor, ::geteuid() == 0 ? replaced.st_uid : static_cast<uid_t>(-1),
+                 replaced.st_gid) != 0) {
+        // Not a member of the group: the new file keeps this process's group.
+    }
+    ::fchmod(descriptor, replaced.st_mode & 07777);
+}
+
 }  // namespace
 
 void PendingReplacementDeleter::operator()(PendingReplacement* pending) const {
@@ -163,7 +174,8 @@ PendingReplacementHandle beginReplacement(const std::string& path, const std::st
         return nullptr;
     }
     struct stat info {};
-    if (::stat(pending->target.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+    const bool replacing = ::stat(pending->target.c_str(), &info) == 0;
+    if (replacing && S_ISDIR(info.st_mode)) {
         reason = std::strerror(EISDIR);
         return nullptr;
     }
@@ -172,6 +184,9 @@ PendingReplacementHandle beginReplacement(const std::string& path, const std::st
     if (pending->descriptor < 0) {
         reason = std::strerror(errno);
         return nullptr;
+    }
+    if (replacing) {
+        keepOwnershipAndMode(pending->descriptor, info);
     }
     if (!writeAll(pending->descriptor, bytes) || ::fsync(pending->descriptor) != 0) {
         reason = std::strerror(errno);

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -7,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <regex>
 #include <sstream>
@@ -287,6 +291,56 @@ TEST_F(StateFile, LaterSaveRemovesWhatKilledSavesLeftButNoRunningSave) {
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(entriesOf(saves), expected);
 }
+
+#ifndef _WIN32
+// A group of this process that files do not get by default, or none.
+std::optional<gid_t> otherGroupOfThisProcess() {
+    if (geteuid() == 0) {
+        return static_cast<gid_t>(65534);  // root may give a file any group
+    }
+    std::vector<gid_t> groups(static_cast<size_t>(std::max(getgroups(0, nullptr), 0)));
+    groups.resize(static_cast<size_t>(
+        std::max(getgroups(static_cast<int>(groups.size()), groups.data()), 0)));
+    for (gid_t group : groups) {
+        if (group != getegid()) {
+            return group;
+        }
+    }
+    return std::nullopt;
+}
+
+// The replaced file's mode and group stay (as far as this process may set the group); a new
+// file gets the usual mode.
+TEST_F(StateFile, SaveKeepsTheModeAndGroupOfTheFileItReplaces) {
+    const mode_t modes[] = {0600, 0640, 0444, 0604, 0755};
+    for (mode_t mode : modes) {
+        SCOPED_TRACE(mode);
+        validFile();
+        ASSERT_EQ(chmod(path.c_str(), mode), 0);
+        EXPECT_TRUE(writeStateFile(path, StandInComponent()));
+        struct stat info {};
+        ASSERT_EQ(stat(path.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, mode);
+        EXPECT_EQ(fileBytes(path).size(), 43U);
+    }
+    if (const std::optional<gid_t> group = otherGroupOfThisProcess()) {
+        ASSERT_EQ(chown(path.c_str(), static_cast<uid_t>(-1), *group), 0);
+        EXPECT_TRUE(writeStateFile(path, StandInComponent()));
+        struct stat info {};
+        ASSERT_EQ(stat(path.c_str(), &info), 0);
+        EXPECT_EQ(info.st_gid, *group);
+    }
+
+    fs::remove(path);
+    const mode_t mask = umask(022);
+    EXPECT_TRUE(writeStateFile(path, StandInComponent()));
+    umask(mask);
+    struct stat created {};
+    ASSERT_EQ(stat(path.c_str(), &created), 0);
+    EXPECT_EQ(created.st_mode & 07777, 0644u);
+    EXPECT_EQ(entriesOf(directory), std::vector<std::string>{"state.bin"});
+}
+#endif
 
 // Saves racing for one path: every state read in between is one whole save or the other.
 TEST_F(StateFile, ConcurrentSavesNeverMix) {
