@@ -64,7 +64,8 @@ void expectReply(const Command& command, const char* reply) {
         EXPECT_EQ(e2e::deviceNamesOf(XmlObject(text)),
                   (std::vector<std::string>{"mouse0", "mouse1"}));
     } else if (root == "catResult") {
-        EXPECT_EQ(XmlObject(text).childrenNamed("device").size(), 1u) << text;
+        // The template, unnumbered whatever other threads' catalogs and ids do meanwhile.
+        EXPECT_EQ(e2e::deviceNamesOf(XmlObject(text)), std::vector<std::string>{"mouse"}) << text;
     }
 }
 
@@ -227,6 +228,33 @@ TEST(LifecycleFromAnotherThread, RestartsWhileOtherThreadsSendCommands) {
             }
         });
         EXPECT_TRUE(hostLibrary().isInitialized());
+        hostLibrary().uninitialize(nullptr);
+    });
+    EXPECT_EQ(host.finish(), "");
+}
+
+// A catalog waits in the host's callback while a helper thread's catalog runs to its end: the
+// waiting catalog still builds its template unnumbered.
+TEST(HelperThreads, CatalogOfAHelperWhileACatalogWaitsInTheCallback) {
+    e2e::HostProcess host([&] {
+        std::string helperCatalog;
+        bool helped = false;
+        threads::onEvent = [&](const std::string& event) {
+            if (helped || XmlObject(event).getAttribute("caption", "") != "Building Catalog") {
+                return;
+            }
+            helped = true;
+            std::thread helper(
+                [&] { helperCatalog = hostLibrary().send("<catalog component=\"durizer.so\"/>"); });
+            helper.join();
+        };
+        threads::startSession();
+        const std::string catalog = hostLibrary().send("<catalog component=\"durizer.so\"/>");
+        threads::onEvent = nullptr;
+        EXPECT_TRUE(helped);
+        expectReply(allCommands()[2], helperCatalog.c_str());
+        expectReply(allCommands()[2], catalog.c_str());
+        expectReply(allCommands()[1], hostLibrary().send("<id component=\"durizer.so\"/>").c_str());
         hostLibrary().uninitialize(nullptr);
     });
     EXPECT_EQ(host.finish(), "");
