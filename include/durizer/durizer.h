@@ -17,6 +17,12 @@
  * thread that runs the command. From inside the event callback a host may call ExecuteXMLCommand
  * (for example cancelTest), the FreeLast... functions, MdaAlloc and MdaFree; Initialize and
  * Uninitialize are refused there.
+ *
+ * Initialize and Uninitialize wait until no command is in progress, and a command is in progress
+ * until its callback returns: a callback that waits for a thread which calls Initialize or
+ * Uninitialize waits forever. Return from the callback instead (sending cancelTest first to end
+ * a running test early) and call Uninitialize after the command's reply; docs/protocol.md
+ * ("Stopping the component") shows how.
  */
 #ifndef DURIZER_DURIZER_H
 #define DURIZER_DURIZER_H
