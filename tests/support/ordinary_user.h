@@ -8,6 +8,3 @@
 // has no user to change to: there `body` runs in this process, and cases that need rights
 // enforced are left out of the Windows build or skip themselves.
 void asOrdinaryUser(const std::function<void()>& body);
-
-// Whether this process runs as root (always false on Windows).
-bool runningAsRoot();
