@@ -300,7 +300,7 @@ class Session {
         if (compareNoCase(reply.name, "idResult") != 0) {
             print(reply.toText(), reply, true);
         } else if (reply.childrenNamed("device").empty()) {
-            std::cout << "No pointing devices found in " << discoveryDirectory() << ".\n";
+            std::cout << "No pointing devices found " << discoveryPlace() << ".\n";
         } else {
             std::cout << deviceTable(reply);
         }
