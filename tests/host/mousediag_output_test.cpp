@@ -96,6 +96,7 @@ std::vector<std::string> wordsOfHelp(const std::string& help) {
     return words;
 }
 
+#if defined(_WIN32)
 // The text of `help` from the line that starts with `first` up to the line that starts with
 // `next` (or the end of its paragraph when `next` is empty).
 std::string helpPart(const std::string& help, const std::string& first, const std::string& next) {
@@ -103,6 +104,7 @@ std::string helpPart(const std::string& help, const std::string& first, const st
     const size_t end = help.find(next.empty() ? "\n\n" : "\n" + next, start + 1);
     return start == std::string::npos ? "(none)" : help.substr(start + 1, end - start);
 }
+#endif
 
 TEST(Documentation, SaysWhatHelpSays) {
     TempDir dir;
@@ -112,10 +114,11 @@ TEST(Documentation, SaysWhatHelpSays) {
 #if defined(_WIN32)
     // The README shows the Linux help whole, and in its Windows section the parts that differ.
     const std::string windowsSection = readme.substr(readme.find("\n## The Windows build"));
-    for (const std::string& part : {helpPart(run.out, "  --lib", "  --lang"),
-                                    helpPart(run.out, "Discovery", "")}) {
+    for (const std::string& part :
+         {helpPart(run.out, "  --lib", "  --lang"), helpPart(run.out, "Discovery", "")}) {
         EXPECT_NE(windowsSection.find(part), std::string::npos)
-            << "README's Windows section does not show\n" << part;
+            << "README's Windows section does not show\n"
+            << part;
     }
 #else
     EXPECT_NE(readme.find("```text\n" + run.out + "```\n"), std::string::npos)

@@ -90,10 +90,9 @@ TEST(PlatformTexts, HelpNamesOnlyThisPlatform) {
         std::vector<std::string> present;
         std::vector<std::string> absent;
     };
-    const Words linuxWords = {
-        {"Loads libdurizer.so,", "libdurizer.so.9 that the loader finds", "DURIZER_SYSFS_ROOT",
-         "X display (DISPLAY)"},
-        {"durizer.dll", "WMI", "DURIZER_WMI_ANSWER"}};
+    const Words linuxWords = {{"Loads libdurizer.so,", "libdurizer.so.9 that the loader finds",
+                               "DURIZER_SYSFS_ROOT", "X display (DISPLAY)"},
+                              {"durizer.dll", "WMI", "DURIZER_WMI_ANSWER"}};
     const Words windowsWords = {{"Loads durizer.dll,", "durizer.dll beside this program", "WMI",
                                  "DURIZER_WMI_ANSWER=FILE", "opens on the\ndesktop"},
                                 {"libdurizer", "sysfs", "DISPLAY", "X display"}};
