@@ -132,5 +132,19 @@ reply="$(cd "$work" && $run "$prefix/$host" version 2>"$work/errors")" ||
 [ "$reply" = "<diagVersion>$version.4614A (x86_64)</diagVersion>" ] ||
     fail "installed $host answered: $reply"
 
+if [ "$platform" = linux ]; then
+    # A host loading the soname finds the prefix's copy once LD_LIBRARY_PATH names it: the
+    # installed example host, as shipped.
+    LD_LIBRARY_PATH="$prefix/lib" python3 -c '
+import ctypes, sys
+ctypes.CDLL("libdurizer.so.9")
+sys.exit(0 if sys.argv[1] + "/lib/libdurizer.so" in open("/proc/self/maps").read() else 1)' \
+        "$prefix" || fail "libdurizer.so.9 with LD_LIBRARY_PATH is not the prefix's copy"
+    session="$(cd "$work" && DURIZER_SYSFS_ROOT="$source/tests/fixtures/sysfs-ps2" \
+        LD_LIBRARY_PATH="$prefix/lib" python3 "$prefix/share/doc/durizer/examples/host.py")"
+    echo "$session" | grep -q '<device name="mouse0"' ||
+        fail "the installed examples/host.py did not list mouse0: $session"
+fi
+
 [ "$failed" -eq 0 ] && echo "install tree ($platform): in place, stripped, debug information beside"
 exit "$failed"
