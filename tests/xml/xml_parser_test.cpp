@@ -128,7 +128,8 @@ TEST(XmlParser, AcceptedTextsAndTheirTrees) {
         {"<a v='&lt;&#10;&amp;amp;'/>", "<a v=\"&lt;&#10;&amp;amp;\"/>\n"},
         {"<a x=\"it's\" y='say \"hi\"'/>", "<a x=\"it's\" y=\"say &quot;hi&quot;\"/>\n"},
         {"<a x='1' X='2' y=''/>", "<a x=\"2\" y=\"\"/>\n"},
-        {"<a v='x\xFFy' w='\xE4\x80'/>", "<a v=\"x\" w=\"\xE4\x80\"/>\n"},
+        // Kept as read (below), written as XML characters.
+        {"<a v='x\xFFy' w='\xE4\x80'/>", "<a v=\"x\" w=\"??\"/>\n"},
         {"<a x='1>2'/>", "<a/>\n"},
         {"<a/>garbage <<<", "<a/>\n"},
         {"<ns:a b:c='1'/>", "<ns:a b:c=\"1\"/>\n"},
@@ -140,6 +141,7 @@ TEST(XmlParser, AcceptedTextsAndTheirTrees) {
     for (const Case& c : cases) {
         EXPECT_EQ(XmlObject(c.text).toText(), c.written) << c.text;
     }
+    EXPECT_EQ(XmlObject("<a v='x\xFFy' w='\xE4\x80'/>").getAttribute("w", ""), "\xE4\x80");
 }
 
 TEST(XmlParser, DecodesTheEightReferencesOnce) {
