@@ -89,8 +89,10 @@ class XmlObject : public Persistent {
     void renumber(int32_t newDepth);
     void relink();
 
-    // Writing: one element per line, two blanks per level, LF line ends. The non-const forms
-    // keep the normalised declaration (version first) in the element.
+    // Writing: one element per line, two blanks per level, LF line ends. Texts and attribute
+    // values are written as XML 1.0 in UTF-8: what XML cannot carry (other control characters,
+    // bytes that are no UTF-8, U+FFFE, U+FFFF) becomes "?"; names and instructions are written
+    // as stored. The non-const forms keep the normalised declaration (version first).
     std::ostream& write(std::ostream& out);
     std::ostream& write(std::ostream& out) const;
     std::string toText();
