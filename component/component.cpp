@@ -47,10 +47,6 @@ class CatalogFlag {
     TestComponent& component_;
 };
 
-bool isTag(const std::string& name, const char* tag) {
-    return compareNoCase(name, tag) == 0;
-}
-
 }  // namespace
 
 TestComponent::TestComponent() = default;
@@ -108,7 +104,7 @@ namespace {
 
 XmlObject parseCommand(const std::string& commandText) {
     try {
-        return XmlObject(commandText);
+        return XmlObject::fromText(commandText);
     } catch (const std::runtime_error& failure) {
         throw CommandParseError(failure.what());
     }
@@ -118,42 +114,41 @@ XmlObject parseCommand(const std::string& commandText) {
 
 std::string TestComponent::execute(const std::string& commandText) {
     XmlObject command = parseCommand(commandText);
-    const std::string component = command.getAttribute(TagNames::component, "");
+    const std::string component = command.getAttribute(TagNames::component);
     std::string reply;
     try {
-        const std::string& tag = command.name;
-        if (isTag(tag, TagNames::catalog)) {
+        if (command.hasTag(TagNames::catalog)) {
             CatalogFlag flag(*this);
             sendDiagEvent(translate("Building Catalog"), "");
             reply = catalog();
-        } else if (isTag(tag, TagNames::id)) {
+        } else if (command.hasTag(TagNames::id)) {
             sendDiagEvent(translate("Device Discovery Started"), "");
             reply = identify();
-        } else if (isTag(tag, TagNames::runTest)) {
+        } else if (command.hasTag(TagNames::runTest)) {
             reply = runTest(command);
             if (reply.find(TagNames::failed) != std::string::npos) {
                 writeFailureLogFile(component);
             }
-        } else if (isTag(tag, TagNames::cancelTest)) {
+        } else if (command.hasTag(TagNames::cancelTest)) {
             reply = cancelTest(command);
-        } else if (isTag(tag, "runDiagnosis")) {
+        } else if (command.hasTag("runDiagnosis")) {
             DeviceUse use(*this);
             reply = runDiagnosis(command);
-        } else if (isTag(tag, TagNames::deviceAction)) {
+        } else if (command.hasTag(TagNames::deviceAction)) {
             deviceAction(command);
-        } else if (isTag(tag, "getDiagVersion")) {
+        } else if (command.hasTag("getDiagVersion")) {
             reply = std::string("<diagVersion>") + kDiagVersion + "</diagVersion>";
-        } else if (isTag(tag, "diagRunBegin")) {
+        } else if (command.hasTag("diagRunBegin")) {
             if (XmlObject* run = command.queryFirst("diagRun", "")) {
                 diagRunBegin(*run);
             }
-        } else if (isTag(tag, "diagRunEnd")) {
+        } else if (command.hasTag("diagRunEnd")) {
             if (XmlObject* run = command.queryFirst("diagRun", "")) {
                 diagRunEnd(*run);
             }
         } else {
             // The tag is echoed into the reply, which must stay XML.
-            throw MdaError(ErrorCaption::invalidCommand, xmlCharactersOnly(tag));
+            throw MdaError(ErrorCaption::invalidCommand, xmlCharactersOnly(command.name));
         }
     } catch (const MdaError& error) {
         reply = reportCommandError(error, component);
@@ -162,10 +157,12 @@ std::string TestComponent::execute(const std::string& commandText) {
 }
 
 std::string TestComponent::reportCommandError(const MdaError& error, const std::string& component) {
-    const XmlObject errorDocument(error.toXmlText());
-    const std::string description = errorDocument.getAttribute(TagNames::errorCode, "") + " - " +
-                                    errorDocument.getAttribute(TagNames::key, "") + ";" +
-                                    errorDocument.value;
+    // The reply is the error's text as a reader of it sees it: a detail before the repair child
+    // keeps the blanks written before that child, in the reply and in the event.
+    const XmlObject errorDocument = XmlObject::fromText(error.toXmlText());
+    const std::string description = errorDocument.getAttribute(TagNames::errorCode) + " - " +
+                                    errorDocument.getAttribute(TagNames::key) + ";" +
+                                    errorDocument.text();
     if (theComponent != nullptr) {
         // The error reply must still reach the host when the event itself cannot be sent.
         try {
@@ -179,7 +176,7 @@ std::string TestComponent::reportCommandError(const MdaError& error, const std::
 }
 
 void TestComponent::deviceAction(XmlObject& command) {
-    if (Device* device = findDevice(command.getAttribute(TagNames::device, ""))) {
+    if (Device* device = findDevice(command.getAttribute(TagNames::device))) {
         device->deviceAction(command);
     }
 }
@@ -193,7 +190,7 @@ void TestComponent::describeDevices(XmlObject& parent, const DeviceSet& deviceSe
     DeviceUse use(*this);
     const std::vector<Device*> described(deviceSet.begin(), deviceSet.end());
     for (Device* device : described) {
-        parent.addChild(XmlObject(device->catalogXml(false)));
+        parent.addChild(XmlObject::fromText(device->catalogXml(false)));
     }
 }
 
@@ -218,8 +215,7 @@ std::string TestComponent::sendEvent(const std::string& eventText) {
 }
 
 void TestComponent::sendDiagEvent(const std::string& caption, const std::string& description) {
-    XmlObject event;
-    event.name = "diagEvent";
+    XmlObject event = XmlObject::named("diagEvent");
     event.setAttribute(TagNames::component, componentName);
     event.setAttribute(TagNames::caption, caption);
     event.setAttribute(TagNames::description, description);

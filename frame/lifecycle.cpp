@@ -85,12 +85,12 @@ void initializeComponent(const char* configXml) {
         debugLog("Initialize: previous component failed to stop\n");
     }
 
-    const XmlObject config(std::string(configXml != nullptr ? configXml : ""));
+    const XmlObject config = XmlObject::fromText(configXml != nullptr ? configXml : "");
     // Before the restore, so that the reason for a damaged state file reaches the log.
-    if (config.getAttribute(kDebugAttribute, "") == "1") {
+    if (config.getAttribute(kDebugAttribute) == "1") {
         setDebugEnabled(true);
     }
-    const std::string stateFile = config.getAttribute(kStateFileAttribute, "");
+    const std::string stateFile = config.getAttribute(kStateFileAttribute);
     TestComponent* component = nullptr;
     unreadStateFile.clear();
     if (!stateFile.empty()) {
@@ -102,7 +102,7 @@ void initializeComponent(const char* configXml) {
     // The dictionaries load under the guard too: a cancel request may translate meanwhile.
     const ComponentStateGuard guard(componentStateMutex());
     theComponent = component;
-    theComponent->componentName = config.getAttribute(TagNames::component, "");
+    theComponent->componentName = config.getAttribute(TagNames::component);
     theComponent->onInitialize();
 }
 
@@ -114,7 +114,7 @@ void uninitializeComponent(const char* configXml) {
     try {
         if (configXml != nullptr) {
             const XmlObject config{std::string(configXml)};
-            const std::string stateFile = config.getAttribute(kStateFileAttribute, "");
+            const std::string stateFile = config.getAttribute(kStateFileAttribute);
             if (!stateFile.empty()) {
                 saveComponent(stateFile);
             }
@@ -154,7 +154,7 @@ std::string commandFailureReply(const char* commandText, const MdaError* escaped
         std::string component;
         try {
             const XmlObject command{std::string(commandText != nullptr ? commandText : "")};
-            component = command.getAttribute(TagNames::component, "");
+            component = command.getAttribute(TagNames::component);
         } catch (const std::exception&) {
             // Parsed once already by the dispatcher; the component stays unnamed.
         }

@@ -45,7 +45,7 @@ int printVersions(const HostOptions& options) {
     const char* reply = library.executeCommand("<getDiagVersion/>");
     std::string version;
     try {
-        version = XmlObject(std::string(reply != nullptr ? reply : "")).value;
+        version = XmlObject::fromText(reply != nullptr ? reply : "").text();
     } catch (const std::exception&) {
     }
     library.freeLastCommandResult();

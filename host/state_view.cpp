@@ -23,8 +23,7 @@ namespace {
 // The device element as id writes it, with the tests the device holds: nothing is added to
 // the device and no event is sent.
 XmlObject heldDeviceElement(Device& device) {
-    XmlObject element;
-    element.name = "device";
+    XmlObject element = XmlObject::named("device");
     element.setAttribute("name", device.name);
     element.setAttribute("class", device.classText());
     element.setAttribute("caption", device.caption);
@@ -35,7 +34,7 @@ XmlObject heldDeviceElement(Device& device) {
     device.addInterfaceElements(element);
     for (Test* test : device.tests) {
         if (test != nullptr) {
-            element.addChild(XmlObject(test->describe()));
+            element.addChild(XmlObject::fromText(test->describe()));
         }
     }
     element.setAttribute("diagnosable", device.diagnoses.empty() ? "0" : "1");
@@ -43,8 +42,7 @@ XmlObject heldDeviceElement(Device& device) {
 }
 
 XmlObject stateElement(const std::string& content) {
-    XmlObject state;
-    state.name = "stateFile";
+    XmlObject state = XmlObject::named("stateFile");
     if (content.empty()) {
         return state;  // taken as a new state file: nothing saved yet
     }

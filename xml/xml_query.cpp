@@ -1,3 +1,4 @@
+#include "runtime/text_compare.h"
 #include "xml/xml_object.h"
 
 #include <set>

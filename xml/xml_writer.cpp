@@ -6,6 +6,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "runtime/text_compare.h"
 #include "xml/xml_char_class.h"
 #include "xml/xml_characters.h"
 #include "xml/xml_object.h"

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/text_compare.h"
 #include "xml/xml_object.h"
 
 namespace {
@@ -59,6 +60,37 @@ TEST(XmlElement, GetAttributeDistinguishesMissingFromEmpty) {
     EXPECT_EQ(element.findAttribute("absent"), nullptr);
     ASSERT_NE(element.findAttribute("present"), nullptr);
     EXPECT_EQ(element.findAttribute("present")->name, "Present");
+}
+
+// The named calls read and change the same element as the fields do.
+TEST(XmlElement, NamedCallsMatchTheFields) {
+    XmlObject built = XmlObject::named("Reply");
+    EXPECT_EQ(built.toText(), "<Reply/>\n");
+    built.setText("a & b");
+    built.setAttribute("k", "v");
+    built.addChild(XmlObject::named("c"));
+    EXPECT_EQ(built.toText(), "<Reply k=\"v\">a &amp; b  <c/>\n</Reply>\n");
+    EXPECT_EQ(built.text(), built.value);
+
+    const XmlObject parsed = XmlObject::fromText("<r A='1' b=''>t<x/><Y/></r>");
+    struct Tag {
+        const char* tag;
+        bool matches;
+    };
+    for (const Tag& t : {Tag{"r", true}, Tag{"R", true}, Tag{"", false}, Tag{"rr", false}}) {
+        EXPECT_EQ(parsed.hasTag(t.tag), t.matches) << t.tag;
+    }
+    EXPECT_EQ(parsed.text(), "t");
+    EXPECT_EQ(parsed.getAttribute("a"), "1");
+    EXPECT_EQ(parsed.getAttribute("B", "absent"), "");
+    EXPECT_EQ(parsed.getAttribute("c"), "");
+    ASSERT_EQ(parsed.childElements().size(), 2u);
+    EXPECT_EQ(&parsed.childElements()[1], &parsed.children[1]);
+    ASSERT_EQ(parsed.attributeList().size(), 2u);
+    EXPECT_EQ(parsed.attributeList()[0].name, "A");
+    EXPECT_TRUE(XmlObject::named("e").childElements().empty());
+    EXPECT_TRUE(XmlObject::named("e").attributeList().empty());
+    EXPECT_THROW(XmlObject::fromText("<r>"), std::runtime_error);
 }
 
 TEST(XmlElement, SetAttributeReplacesInPlaceKeepingStoredName) {
