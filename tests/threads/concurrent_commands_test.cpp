@@ -44,6 +44,10 @@ const std::vector<Command>& allCommands() {
         {"<diagRunBegin><diagRun/></diagRunBegin>", {""}},
         {"<notACommand/>", {"error"}},
         {"<catalog", {"error"}},
+        // The test that the runs run, read for the reply (its loop and recordNum); answered
+        // whenever id came first and no id replaces the devices.
+        {"<cancelTest device=\"mouse0\" test=\"pointerTest\" component=\"durizer.so\"/>",
+         {"diagOutput"}},
     };
     return commands;
 }
@@ -95,6 +99,7 @@ struct Mix {
     std::vector<size_t> commands;  // indexes into allCommands()
     bool setCallback;
     bool offline;
+    bool identifiedFirst = false;  // id before the threads start
 };
 
 struct MixCase {
@@ -112,6 +117,9 @@ TEST_P(CommandMixes, FromSeveralThreadsGiveEachThreadItsOwnCompleteReplies) {
     const MixCase c = GetParam();
     e2e::HostProcess host([&] {
         threads::startSession(c.mix.offline);
+        if (c.mix.identifiedFirst) {
+            expectReply(allCommands()[1], hostLibrary().send(allCommands()[1].text).c_str());
+        }
         const std::vector<Command>& commands = allCommands();
         threads::onThreads(c.threadCount, [&](int thread) {
             const size_t count = c.mix.commands.size();
@@ -138,6 +146,8 @@ std::vector<MixCase> mixCases() {
         {"Every", {0, 1, 2, 3, 4, 5, 6, 7, 8}, true, false},
         // Runs and cancel requests of tests that id replaces meanwhile.
         {"RunsCancelsAndIdOffline", {3, 4, 1, 0}, false, true},
+        // Cancel requests for the test in the middle of its runs' start and end.
+        {"RunsAndCancelsOfOneTestOffline", {3, 9}, false, true, true},
     };
     std::vector<MixCase> cases;
     for (const Mix& mix : mixes) {
