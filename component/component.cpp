@@ -29,16 +29,20 @@ ComponentLink* linkedComponent() {
 
 namespace {
 
-// Clears the catalog flag however the catalog row is left.
+// Catalog commands in progress on the calling thread: one inside another when the host sends a
+// catalog from the callback of a catalog.
+thread_local int32_t catalogsOfThisThread = 0;
+
+// Marks a catalog command as in progress however the catalog row is left.
 class CatalogFlag {
   public:
     explicit CatalogFlag(TestComponent& component) : component_(component) {
-        component_.catalogThread = std::this_thread::get_id();
-        component_.buildingCatalog = true;
+        ++catalogsOfThisThread;
+        component_.beginCatalog();
     }
     ~CatalogFlag() {
-        component_.buildingCatalog = false;
-        component_.catalogThread = std::thread::id();
+        component_.endCatalog();
+        --catalogsOfThisThread;
     }
     CatalogFlag(const CatalogFlag&) = delete;
     CatalogFlag& operator=(const CatalogFlag&) = delete;
@@ -241,11 +245,24 @@ Device* TestComponent::findDevice(const std::string& name) const {
 }
 
 bool TestComponent::catalogBuiltByThisThread() const {
-    if (!buildingCatalog) {
-        return false;
+    if (catalogsOfThisThread > 0) {
+        return true;
     }
-    const std::thread::id builder = catalogThread;
-    return builder == std::thread::id() || builder == std::this_thread::get_id();
+    const std::lock_guard<std::mutex> guard(catalogMutex_);
+    return buildingCatalog && catalogCommands_ == 0;
+}
+
+void TestComponent::beginCatalog() {
+    const std::lock_guard<std::mutex> guard(catalogMutex_);
+    ++catalogCommands_;
+    buildingCatalog = true;
+}
+
+void TestComponent::endCatalog() {
+    const std::lock_guard<std::mutex> guard(catalogMutex_);
+    if (--catalogCommands_ == 0) {
+        buildingCatalog = false;
+    }
 }
 
 void TestComponent::deleteDevices() {

@@ -5,6 +5,7 @@
 
 #include "component/component.h"
 #include "environment/failure_log_file.h"
+#include "frame/unread_state_files.h"
 #include "model/component_state_mutex.h"
 #include "mouse/mouse_test_component.h"
 #include "persist/state_file.h"
@@ -21,16 +22,16 @@ namespace {
 constexpr const char* kStateFileAttribute = "persistentFilename";
 constexpr const char* kDebugAttribute = "debugEnabled";
 
-// A state file that is there but could not be read at Initialize: the fresh component must not
-// replace it at Uninitialize, whatever has become of its permissions meanwhile.
-std::string unreadStateFile;
+// State files that are there but could not be read at an Initialize: no component may replace
+// them, whatever has become of their permissions meanwhile.
+UnreadStateFiles unreadStateFiles;
 
 // The component saved in the state file, or null when the file does not give one. A damaged
 // file has been moved aside by then, so that the next save does not overwrite the only copy.
 TestComponent* restoreComponent(const std::string& stateFile) {
     StateFileResult read = readStateFile(stateFile, "MouseTestComponent");
     if (read.status == StateFileStatus::unreadable) {
-        unreadStateFile = stateFile;
+        unreadStateFiles.remember(stateFile);
         debugLog("State file %s cannot be read, starting fresh and leaving it as it is: %s\n",
                  stateFile.c_str(), read.reason.c_str());
         return nullptr;
@@ -44,6 +45,7 @@ TestComponent* restoreComponent(const std::string& stateFile) {
     if (read.status != StateFileStatus::loaded) {
         return nullptr;
     }
+    unreadStateFiles.forget(stateFile);
     auto* component = dynamic_cast<TestComponent*>(read.root.get());
     if (component != nullptr) {
         read.root.release();
@@ -52,7 +54,7 @@ TestComponent* restoreComponent(const std::string& stateFile) {
 }
 
 void saveComponent(const std::string& stateFile) {
-    if (stateFile == unreadStateFile) {
+    if (unreadStateFiles.holdsBack(stateFile)) {
         debugLog("State file %s not saved: it could not be read at Initialize\n",
                  stateFile.c_str());
         return;
@@ -92,7 +94,6 @@ void initializeComponent(const char* configXml) {
     }
     const std::string stateFile = config.getAttribute(kStateFileAttribute);
     TestComponent* component = nullptr;
-    unreadStateFile.clear();
     if (!stateFile.empty()) {
         component = restoreComponent(stateFile);
     }

@@ -299,7 +299,7 @@ class Session {
         if (!reply.hasTag("idResult")) {
             print(reply.toText(), reply, true);
         } else if (reply.childrenNamed("device").empty()) {
-            std::cout << "No pointing devices found in " << discoveryDirectory() << ".\n";
+            std::cout << "No pointing devices found " << discoveryPlace() << ".\n";
         } else {
             std::cout << deviceTable(reply);
         }

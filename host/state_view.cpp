@@ -46,12 +46,13 @@ XmlObject stateElement(const std::string& content) {
     if (content.empty()) {
         return state;  // taken as a new state file: nothing saved yet
     }
-    if (!hasStateFileHeader(content)) {
+    // The library's own reader decides; only a file that does not even begin as one is named so.
+    if (!beginsAsStateFileOf(content, kStateFileClass)) {
         throw std::runtime_error("not a state file of this component");
     }
     registerLibraryClasses();
     std::istringstream input(content);
-    const std::unique_ptr<Persistent> root = readStateStream(input, "MouseTestComponent");
+    const std::unique_ptr<Persistent> root = readStateStream(input, kStateFileClass);
     auto* component = dynamic_cast<TestComponent*>(root.get());
     state.setAttribute("component", component->componentName);
     for (Device* device : component->devices) {

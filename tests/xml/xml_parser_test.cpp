@@ -127,6 +127,12 @@ TEST(XmlParser, AcceptedTextsAndTheirTrees) {
         {"<r><?p q?><c/></r>", "<r>\n  <?p q?>\n  <c/>\n</r>\n"},
         {"<a v='&lt;&#10;&amp;amp;'/>", "<a v=\"&lt;&#10;&amp;amp;\"/>\n"},
         {"<a x=\"it's\" y='say \"hi\"'/>", "<a x=\"it's\" y=\"say &quot;hi&quot;\"/>\n"},
+        // Only the quote that opened a value ends it: the other one first, last, alone, after
+        // a character the scan stops at, and in the value of the next attribute.
+        {"<a b=\"'x\" c=\"y\"/>", "<a b=\"'x\" c=\"y\"/>\n"},
+        {"<a b='\"x' c='y'/>", "<a b=\"&quot;x\" c=\"y\"/>\n"},
+        {"<a b=\"x'\" c='\"' d=\"'\"/>", "<a b=\"x'\" c=\"&quot;\" d=\"'\"/>\n"},
+        {"<a b='x-\"y<\"' c=\"-'\n'\"/>", "<a b=\"x-&quot;y&lt;&quot;\" c=\"-'&#10;'\"/>\n"},
         {"<a x='1' X='2' y=''/>", "<a x=\"2\" y=\"\"/>\n"},
         // Kept as read (below), written as XML characters.
         {"<a v='x\xFFy' w='\xE4\x80'/>", "<a v=\"x\" w=\"??\"/>\n"},
