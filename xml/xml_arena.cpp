@@ -5,6 +5,8 @@
 #include <new>
 #include <utility>
 
+#include "xml/xml_block.h"
+
 namespace {
 
 constexpr size_t kAlignment = 8;
@@ -60,10 +62,7 @@ void* XmlArena::allocate(size_t bytes) {
         const size_t grown = last_ == nullptr ? 0 : std::min(2 * last_->size, kMostChunk);
         const size_t size = aligned(std::max({bytes, grown, nextChunk_, kLeastChunk}));
         nextChunk_ = 0;
-        void* room = std::malloc(aligned(sizeof(Chunk)) + size);
-        if (room == nullptr) {
-            throw std::bad_alloc();
-        }
+        void* room = resizedBlock(nullptr, aligned(sizeof(Chunk)) + size);
         auto* chunk = static_cast<Chunk*>(room);
         chunk->previous = last_;
         chunk->size = size;

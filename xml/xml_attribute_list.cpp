@@ -6,6 +6,8 @@
 #include <new>
 #include <stdexcept>
 
+#include "xml/xml_block.h"
+
 namespace {
 
 constexpr size_t kMostItems = std::numeric_limits<uint32_t>::max();
@@ -81,11 +83,7 @@ void XmlAttributeList::reserve(size_t count) {
         throw std::length_error("XmlAttributeList too long");
     }
     const size_t size = this->size();
-    void* grown = std::realloc(block_, kHeader + count * sizeof(XmlAttribute));
-    if (grown == nullptr) {
-        throw std::bad_alloc();
-    }
-    block_ = static_cast<Block*>(grown);
+    block_ = static_cast<Block*>(resizedBlock(block_, kHeader + count * sizeof(XmlAttribute)));
     block_->size = static_cast<uint32_t>(size);
     block_->capacity = static_cast<uint32_t>(count);
 }

@@ -11,6 +11,7 @@
 
 #include "runtime/text_compare.h"
 #include "xml/tag_names.h"
+#include "xml/xml_block.h"
 #include "xml/xml_char_class.h"
 #include "xml/xml_object_extras.h"
 
@@ -101,11 +102,7 @@ void XmlChildren::reserve(size_t count) {
     const size_t size = this->size();
     XmlObjectExtras* const kept = extras();
     const XmlObject* const before = items();
-    void* grown = std::realloc(block_, kHeader + count * sizeof(XmlObject));
-    if (grown == nullptr) {
-        throw std::bad_alloc();
-    }
-    block_ = static_cast<Block*>(grown);
+    block_ = static_cast<Block*>(resizedBlock(block_, kHeader + count * sizeof(XmlObject)));
     block_->size = static_cast<uint32_t>(size);
     block_->capacity = static_cast<uint32_t>(count);
     block_->extras = kept;

@@ -6,6 +6,7 @@
 #include <ostream>
 
 #include "xml/xml_arena.h"
+#include "xml/xml_block.h"
 
 namespace {
 
@@ -18,11 +19,7 @@ size_t blockBytes(size_t textBytes) {
 }  // namespace
 
 void XmlText::makeOwned(std::string_view text) {
-    void* room = std::malloc(blockBytes(text.size()));
-    if (room == nullptr) {
-        throw std::bad_alloc();
-    }
-    auto* made = static_cast<Block*>(room);
+    auto* made = static_cast<Block*>(resizedBlock(nullptr, blockBytes(text.size())));
     made->size = text.size();
     std::memcpy(made->bytes, text.data(), text.size());
     made->bytes[text.size()] = '\0';
