@@ -60,6 +60,13 @@ const char* skipRun(const char* p, uint8_t classes) {
     return p + std::strcspn(p, xml_char::kScanStopSet);
 }
 
+// skipRun, with the bytes stepped over counted into `position`.
+inline const char* countedRun(const char* from, uint8_t classes, uint32_t& position) {
+    const char* to = skipRun(from, classes);
+    position += static_cast<uint32_t>(to - from);
+    return to;
+}
+
 // The same inside an attribute value, which the opening quote character ends.
 const char* skipValueRun(const char* p, char quote) {
     const char stops[] = {'\n', '<', '-', '>', quote, '\0'};
@@ -132,7 +139,15 @@ class XmlParser {
     XmlParser(XmlObject& owner, bool lenientNames, bool skipContent)
         : owner_(owner), lenientNames_(lenientNames), skipContent_(skipContent) {}
 
-    const char* parse(XmlObject& element, const char* text, bool nested);
+    // Where scanning goes on after an element, and the counters there.
+    struct Scanned {
+        const char* next;
+        ScanCounters counters;
+    };
+    // One element from `text` on; `nesting` counts the parse calls active on this thread,
+    // this one included. The counters travel by value between the calls of one parse; the
+    // thread's pair is brought up to date where a failure or a parse of its own reads it.
+    Scanned scan(XmlObject& element, const char* text, bool nested, ScanCounters here, int nesting);
 
   private:
     enum class Failure : int;
@@ -143,8 +158,8 @@ class XmlParser {
     void storeDecoded(XmlText& into, const char* from, const char* to, bool asValue);
     const char* readInstruction(XmlObject& element, const char* at, const char* callStart,
                                 bool nested);
-    const char* parseChild(XmlObject& element, const char* at);
-    const char* skipChild(const char* at);
+    Scanned parseChild(XmlObject& element, const char* at, ScanCounters here, int nesting);
+    Scanned skipChild(const char* at, ScanCounters here, int nesting);
     static void reserveChildrenByGuess(XmlObject& element, const char* contentStart,
                                        const char* at);
     static size_t likelyAttributes(const XmlObject& element);
@@ -401,17 +416,18 @@ void XmlParser::reserveChildrenByGuess(XmlObject& element, const char* contentSt
 
 // With skipped content a child is read only to find its end, into a scratch element that keeps
 // what it read to itself.
-const char* XmlParser::skipChild(const char* at) {
+XmlParser::Scanned XmlParser::skipChild(const char* at, ScanCounters here, int nesting) {
     XmlObject scratch;
     XmlParser reader(scratch, lenientNames_, true);
-    return reader.parse(scratch, at, true);
+    return reader.scan(scratch, at, true, here, nesting + 1);
 }
 
 // A child's start tag at `at`. The child is built in place at the end of `children`; returns
 // where scanning continues.
-const char* XmlParser::parseChild(XmlObject& element, const char* at) {
+XmlParser::Scanned XmlParser::parseChild(XmlObject& element, const char* at, ScanCounters here,
+                                         int nesting) {
     if (skipContent_) {
-        return skipChild(at);
+        return skipChild(at, here, nesting);
     }
     XmlChildren& children = element.children;
     // Siblings tend to share a shape (a dictionary's entries): the new child starts with room
@@ -423,12 +439,12 @@ const char* XmlParser::parseChild(XmlObject& element, const char* at) {
         children.reserve(children.empty() ? 1 : 2 * children.capacity());
     }
     XmlObject& child = children.emplaceBack(&element);
-    const char* next = nullptr;
+    Scanned next{};
     try {
         if (likelyChildren > 0) {
             child.children.reserve(likelyChildren);
         }
-        next = parse(child, at, true);
+        next = scan(child, at, true, here, nesting + 1);
     } catch (...) {
         // A child that failed was never added.
         children.popBack();
@@ -454,36 +470,33 @@ size_t XmlParser::likelyAttributes(const XmlObject& element) {
 
 const char* XmlObject::parse(const char* text, XmlObject* parentElement, bool lenientNames,
                              bool skipContent) {
-    XmlParser parser(*this, lenientNames, skipContent);
-    return parser.parse(*this, text, parentElement != nullptr);
-}
-
-const char* XmlParser::parse(XmlObject& element, const char* text, bool nested) {
-    const bool lenientNames = lenientNames_;
-    const bool skipContent = skipContent_;
-    XmlText& name = element.name;
-    XmlChildren& children = element.children;
     if (text == nullptr || *text == '\0') {
         return text;
     }
     const OpenCall openCall;
+    const bool nested = parentElement != nullptr;
     if (!nested) {
         counters = ScanCounters{};
     }
-    // The counters stay in this frame while it scans; the thread's copy is brought up to date
-    // whenever a nested call or an error report reads or changes it.
-    ScanCounters here = counters;
+    XmlParser parser(*this, lenientNames, skipContent);
+    const XmlParser::Scanned done = parser.scan(*this, text, nested, counters, openCalls);
+    counters = done.counters;
+    return done.next;
+}
+
+XmlParser::Scanned XmlParser::scan(XmlObject& element, const char* text, bool nested,
+                                   ScanCounters here, int nesting) {
+    const bool lenientNames = lenientNames_;
+    const bool skipContent = skipContent_;
+    XmlText& name = element.name;
+    XmlChildren& children = element.children;
     const bool readAttributes = !nested || !skipContent;
-    auto fail = [&](Failure failure, char found = '\0', const char* from = nullptr,
-                    const char* to = nullptr) {
-        counters = here;
+    // The counters are handed over by value, so that they can stay in registers while scanning.
+    const auto fail = [&element, text, nested](ScanCounters at, Failure failure, char found = '\0',
+                                               const char* from = nullptr,
+                                               const char* to = nullptr) {
+        counters = at;
         raiseScanError(element, failure, found, from, to, text, nested);
-    };
-    // Steps over a run that the steps below would only count, one pass per byte.
-    auto countRun = [&here](const char* from, uint8_t stopClasses) {
-        const char* to = skipRun(from, stopClasses);
-        here.position += static_cast<uint32_t>(to - from);
-        return to;
     };
 
     const char* tagStart = nullptr;
@@ -507,13 +520,12 @@ const char* XmlParser::parse(XmlObject& element, const char* text, bool nested) 
         // 1. End of the text, or of the element.
         if (p == nullptr || *p == '\0' || elementEnd != nullptr) {
             if (tagStart != nullptr && elementEnd == nullptr) {
-                fail(Failure::missingEndTag);
+                fail(here, Failure::missingEndTag);
             }
             // Room reserved ahead that went unused is given back: doubling alone never
             // leaves more than half of it empty.
             children.shrinkToFit();
-            counters = here;
-            return elementEnd;
+            return {elementEnd, here};
         }
         const char c = *p;
 
@@ -538,7 +550,7 @@ const char* XmlParser::parse(XmlObject& element, const char* text, bool nested) 
             continue;
         }
         if (commentDepth >= 1) {
-            p = countRun(p + 1, 0);
+            p = countedRun(p + 1, 0, here.position);
             continue;
         }
 
@@ -549,7 +561,7 @@ const char* XmlParser::parse(XmlObject& element, const char* text, bool nested) 
                 continue;
             }
             if (c != '<') {
-                fail(Failure::leftAngleBracket);
+                fail(here, Failure::leftAngleBracket);
             }
             if (p[1] == '?') {
                 counters = here;
@@ -569,7 +581,7 @@ const char* XmlParser::parse(XmlObject& element, const char* text, bool nested) 
                     nameEnd = p[-1] == '/' ? p - 1 : p;
                     storeText(name, nameStart, nameEnd);
                     if (!passesNameTest(name.c_str()[0])) {
-                        fail(Failure::invalidTagName);
+                        fail(here, Failure::invalidTagName);
                     }
                 }
                 contentStart = p;
@@ -592,10 +604,10 @@ const char* XmlParser::parse(XmlObject& element, const char* text, bool nested) 
                     nameEnd = p;
                     storeText(name, nameStart, nameEnd);
                     if (!passesNameTest(name.c_str()[0])) {
-                        fail(Failure::invalidTagNameAtBlank);
+                        fail(here, Failure::invalidTagNameAtBlank);
                     }
                 } else {
-                    p = countRun(p + 1, xml_char::kBlank);
+                    p = countedRun(p + 1, xml_char::kBlank, here.position);
                     continue;
                 }
             } else if (readAttributes) {
@@ -615,7 +627,7 @@ const char* XmlParser::parse(XmlObject& element, const char* text, bool nested) 
                     if (isBlank(c) || c == '=') {
                         attributeNameEnd = p;
                         if (!lenientNames && !passesNameTest(*attributeNameStart)) {
-                            fail(Failure::invalidAttributeName, c, attributeNameStart,
+                            fail(here, Failure::invalidAttributeName, c, attributeNameStart,
                                  attributeNameEnd);
                         }
                         if (c == '=') {
@@ -625,14 +637,16 @@ const char* XmlParser::parse(XmlObject& element, const char* text, bool nested) 
                 } else if (equals == nullptr) {
                     if (!isBlank(c)) {
                         if (c != '=') {
-                            fail(Failure::equalsExpected, c, attributeNameStart, attributeNameEnd);
+                            fail(here, Failure::equalsExpected, c, attributeNameStart,
+                                 attributeNameEnd);
                         }
                         equals = p;
                     }
                 } else if (quote == nullptr) {
                     if (!isBlank(c)) {
                         if (c != '\'' && c != '"') {
-                            fail(Failure::quoteExpected, c, attributeNameStart, attributeNameEnd);
+                            fail(here, Failure::quoteExpected, c, attributeNameStart,
+                                 attributeNameEnd);
                         }
                         quote = p;
                     }
@@ -654,7 +668,7 @@ const char* XmlParser::parse(XmlObject& element, const char* text, bool nested) 
                     continue;
                 }
             } else {
-                p = countRun(p + 1, 0);
+                p = countedRun(p + 1, 0, here.position);
                 continue;
             }
             ++p;
@@ -671,21 +685,21 @@ const char* XmlParser::parse(XmlObject& element, const char* text, bool nested) 
             if (p[1] == '/') {
                 const char* close = std::strchr(p, '>');
                 if (close == nullptr) {
-                    fail(Failure::missingRightAngleBracket);
+                    fail(here, Failure::missingRightAngleBracket);
                 }
                 elementEnd = close + 1;
                 ++p;
                 continue;
             }
-            if (openCalls >= kMaxNesting) {
-                fail(Failure::nestedTooDeep);
+            if (nesting >= kMaxNesting) {
+                fail(here, Failure::nestedTooDeep);
             }
             if (!nested && !skipContent && children.size() == kGuessChildrenFrom) {
                 reserveChildrenByGuess(element, contentStart, p);
             }
-            counters = here;
-            p = parseChild(element, p);
-            here = counters;
+            const Scanned child = parseChild(element, p, here, nesting);
+            p = child.next;
+            here = child.counters;
             continue;
         }
         if (textStart == nullptr) {
@@ -695,7 +709,7 @@ const char* XmlParser::parse(XmlObject& element, const char* text, bool nested) 
             hasText = true;
         }
         if (hasText) {
-            p = countRun(p + 1, 0);
+            p = countedRun(p + 1, 0, here.position);
         } else {
             // Blanks before the first text character; a line feed is counted on its own.
             const char* to = p + 1;
