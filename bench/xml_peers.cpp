@@ -303,7 +303,11 @@ void measureAll(const char* self, const fs::path& dir) {
              {std::string("loadwrite"), std::string("cold"), std::string("parse")}) {
             const int rounds = kind == "cold" ? kColdRounds : kRounds;
             for (int round = 0; round < rounds; ++round) {
-                for (const std::string& library : libraries) {
+                // Each round starts with another library, so that none always follows the
+                // same one (a cold case leaves the file it wrote for the system to flush).
+                for (size_t turn = 0; turn < libraries.size(); ++turn) {
+                    const std::string& library =
+                        libraries[(turn + static_cast<size_t>(round)) % libraries.size()];
                     const std::string key = name + " " + kind + " " + library;
                     m[key] = round == 0 ? measure(self, kind, library, path)
                                         : better(m[key], measure(self, kind, library, path));
