@@ -7,12 +7,23 @@ add_test(NAME windows_dll_surface
         -DEXPORTS_MAP=${CMAKE_SOURCE_DIR}/frame/exports.map
         -P ${CMAKE_CURRENT_LIST_DIR}/dll_surface.cmake)
 set_tests_properties(windows_dll_surface PROPERTIES LABELS windows)
+add_test(NAME windows_dll_thread_storage
+    COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${DURIZER_OBJDUMP} -DDLL=$<TARGET_FILE:durizer>
+        -P ${CMAKE_CURRENT_LIST_DIR}/dll_thread_storage.cmake)
+set_tests_properties(windows_dll_thread_storage PROPERTIES LABELS windows)
 
 # The second process of the file-lock tests.
 add_executable(durizer_lock_holder ${CMAKE_CURRENT_LIST_DIR}/lock_holder/lock_holder.cpp)
 add_dependencies(durizer_windows_tests durizer_lock_holder)
 target_compile_definitions(durizer_windows_tests PRIVATE
     DURIZER_LOCK_HOLDER_PATH="$<TARGET_FILE:durizer_lock_holder>")
+
+# The host program of the Win32 host tests: the DLL loaded and driven by Win32 calls alone.
+add_executable(durizer_win32_host ${CMAKE_CURRENT_LIST_DIR}/win32_host/win32_host.cpp)
+target_include_directories(durizer_win32_host PRIVATE ${CMAKE_SOURCE_DIR}/include)
+add_dependencies(durizer_windows_tests durizer_win32_host)
+target_compile_definitions(durizer_windows_tests PRIVATE
+    DURIZER_WIN32_HOST_PATH="$<TARGET_FILE:durizer_win32_host>")
 
 # Debugger output as Wine shows it with its debugstr channel.
 add_test(NAME windows_debugger_output
