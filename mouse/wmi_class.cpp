@@ -1,18 +1,18 @@
 #include "mouse/wmi_class.h"
 
+#include <optional>
 #include <utility>
 
-#include <cstdlib>
-
 #include "mouse/recorded_wmi_answer.h"
+#include "platform/environment_variables.h"
 #include "xml/xml_object.h"
 
 namespace {
 
 std::unique_ptr<ManagementConnection> connect(const std::string& namespaceText) {
-    const char* answer = std::getenv(kWmiAnswerVariable);
-    if (answer != nullptr && *answer != '\0') {
-        return recordedWmiAnswer(answer);
+    const std::optional<std::string> answer = processEnvironmentVariable(kWmiAnswerVariable);
+    if (answer.has_value() && !answer->empty()) {
+        return recordedWmiAnswer(*answer);
     }
     return dvmConnectManagement(namespaceText);
 }

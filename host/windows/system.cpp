@@ -8,8 +8,13 @@
 #include <cstdlib>
 
 void setEnvironmentVariable(const char* name, const char* value) {
-    // An empty value removes the variable from the C runtime's table and from the process's.
+    // The C runtime's table for this program's own getenv, the process's environment for the
+    // library and for child processes. The table cannot hold an empty value (setting one removes
+    // the variable), the process's environment can.
     _putenv_s(name, value != nullptr ? value : "");
+    if (value != nullptr && *value == '\0') {
+        SetEnvironmentVariableA(name, "");
+    }
 }
 
 void useBinaryStandardStreams() {

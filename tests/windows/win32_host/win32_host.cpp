@@ -7,6 +7,8 @@
 //       sets (NAME=VALUE) or removes (NAME) process environment variables with
 //       SetEnvironmentVariableW only, then prints each run-environment answer on a line of its
 //       own ("dvmIsDiagsCD 1").
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
 
 #include <cstdio>
@@ -88,6 +90,7 @@ int printEnvironment(int count, char** changes) {
             return 3;
         }
     }
+    _setmode(_fileno(stdout), _O_BINARY);
     for (const char* query : {"dvmIsVorpel", "dvmIsDiagsCD", "dvmIsOnline"}) {
         std::printf("%s %d\n", query, exported<decltype(&dvmIsVorpel)>(query)());
     }
