@@ -1,9 +1,12 @@
 #include "environment/failure_log_file.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 #include "environment/run_environment.h"
 #include "platform/new_file.h"
+#include "platform/utf8_path.h"
 #include "runtime/version.h"
 
 namespace {
@@ -35,7 +38,8 @@ void writeFailureLogFile(const std::string& componentName) {
             std::fprintf(file, "<diagVersion>%s</diagVersion>\n", kDiagVersion) > 0;
         // A short file would stay for good, since an existing one is never rewritten.
         if (std::fclose(file) != 0 || !written) {
-            std::remove(fileName.c_str());
+            std::error_code ignored;
+            std::filesystem::remove(utf8Path(fileName), ignored);
         }
     } catch (...) {
         // A failure file that cannot be written is not reported.

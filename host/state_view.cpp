@@ -8,6 +8,8 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "platform/utf8_path.h"
+
 #include "component/component.h"
 #include "frame/class_registrations.h"
 #include "host/reply_format.h"
@@ -67,7 +69,8 @@ XmlObject stateElement(const std::string& content) {
 int showStateFile(const std::string& path, ReplyFormat format) {
     std::string content;
     std::error_code failure;
-    if (!std::filesystem::is_regular_file(path, failure) || !readWholeFile(path, content)) {
+    if (!std::filesystem::is_regular_file(utf8Path(path), failure) ||
+        !readWholeFile(path, content)) {
         std::cerr << "mousediag: cannot read " << path << "\n";
         return 2;
     }

@@ -2,10 +2,9 @@
 
 #include <charconv>
 #include <exception>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
+#include "platform/file_read.h"
 #include "runtime/debug_log.h"
 #include "xml/xml_object.h"
 
@@ -54,15 +53,13 @@ ManagementObject objectFrom(const XmlObject& element) {
 }  // namespace
 
 std::unique_ptr<ManagementConnection> recordedWmiAnswer(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
+    const FileReadResult file = readRegularFile(path);
+    if (file.status != FileReadStatus::read) {
         debugLog("WMI answer %s cannot be read\n", path.c_str());
         return nullptr;
     }
-    const std::string text((std::istreambuf_iterator<char>(file)),
-                           std::istreambuf_iterator<char>());
     try {
-        const XmlObject answer(text);
+        const XmlObject answer(file.content);
         std::vector<ManagementObject> objects;
         for (const XmlObject* element : answer.childrenNamed("object")) {
             objects.push_back(objectFrom(*element));

@@ -8,6 +8,7 @@
 #include <random>
 
 #include "platform/windows/system_message.h"
+#include "platform/windows/wide_text.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ bool writeNewFile(const std::string& target, const std::string& bytes, std::stri
     HANDLE file = INVALID_HANDLE_VALUE;
     for (int attempt = 0; attempt < kNameTries && file == INVALID_HANDLE_VALUE; ++attempt) {
         temporary = temporaryName(target);
-        file = CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+        file = CreateFileW(utf16FromUtf8(temporary).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                            FILE_ATTRIBUTE_NORMAL, nullptr);
         if (file == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) {
             break;
@@ -66,7 +67,7 @@ bool writeNewFile(const std::string& target, const std::string& bytes, std::stri
     }
     if (!written) {
         reason = systemMessage(error);
-        DeleteFileA(temporary.c_str());
+        DeleteFileW(utf16FromUtf8(temporary).c_str());
     }
     return written;
 }
@@ -76,7 +77,7 @@ bool writeNewFile(const std::string& target, const std::string& bytes, std::stri
 // moments, so it is retried for up to about a second.
 bool moveOver(const std::string& temporary, const std::string& target) {
     for (int attempt = 0;; ++attempt) {
-        if (MoveFileExA(temporary.c_str(), target.c_str(),
+        if (MoveFileExW(utf16FromUtf8(temporary).c_str(), utf16FromUtf8(target).c_str(),
                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
             return true;
         }
@@ -94,7 +95,7 @@ bool moveOver(const std::string& temporary, const std::string& target) {
 
 // Links are not followed here: the target is the path itself.
 bool replaceFileContent(const std::string& path, const std::string& bytes, std::string& reason) {
-    const DWORD attributes = GetFileAttributesA(path.c_str());
+    const DWORD attributes = GetFileAttributesW(utf16FromUtf8(path).c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
         reason = "Is a directory";
         return false;
@@ -105,7 +106,7 @@ bool replaceFileContent(const std::string& path, const std::string& bytes, std::
     }
     if (!moveOver(temporary, path)) {
         reason = systemMessage(GetLastError());
-        DeleteFileA(temporary.c_str());
+        DeleteFileW(utf16FromUtf8(temporary).c_str());
         return false;
     }
     return true;
