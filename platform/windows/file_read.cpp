@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "platform/file_lock.h"
+#include "platform/file_name_rules.h"
 #include "platform/file_read_steps.h"
 #include "platform/windows/system_message.h"
 #include "platform/windows/wide_text.h"
@@ -51,6 +52,12 @@ bool readAll(HANDLE file, std::size_t limit, std::string& content, DWORD& error)
 }  // namespace
 
 FileReadResult readRegularFile(const std::string& path, const FileReadOptions& options) {
+    // A device name ("con.state") is never opened: a serial port or the console could block.
+    const std::string device = windowsDeviceName(lastPathComponent(path));
+    if (!device.empty()) {
+        return fileReadFailure(FileReadStatus::notRegular,
+                               "not a regular file but the device " + device);
+    }
     // Checked before opening, so that a directory is never opened, and the kind of the opened
     // handle again after it (devices such as NUL or COM1 have no attributes to tell).
     const std::wstring widePath = utf16FromUtf8(path);

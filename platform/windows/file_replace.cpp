@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <random>
 
+#include "platform/file_name_rules.h"
 #include "platform/windows/system_message.h"
 #include "platform/windows/wide_text.h"
 
@@ -95,6 +96,12 @@ bool moveOver(const std::string& temporary, const std::string& target) {
 
 // Links are not followed here: the target is the path itself.
 bool replaceFileContent(const std::string& path, const std::string& bytes, std::string& reason) {
+    // A device or stream name would take the bytes somewhere else, or nowhere.
+    const std::string problem = windowsFileNameProblem(lastPathComponent(path));
+    if (!problem.empty()) {
+        reason = problem;
+        return false;
+    }
     const DWORD attributes = GetFileAttributesW(utf16FromUtf8(path).c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
         reason = "Is a directory";
