@@ -55,7 +55,8 @@ ManagementObject objectFrom(const XmlObject& element) {
 std::unique_ptr<ManagementConnection> recordedWmiAnswer(const std::string& path) {
     const FileReadResult file = readRegularFile(path);
     if (file.status != FileReadStatus::read) {
-        debugLog("WMI answer %s cannot be read\n", path.c_str());
+        debugLog("WMI answer %s cannot be read, so there are no devices: %s\n", path.c_str(),
+                 file.reason.c_str());
         return nullptr;
     }
     try {
@@ -67,7 +68,8 @@ std::unique_ptr<ManagementConnection> recordedWmiAnswer(const std::string& path)
         return std::make_unique<RecordedAnswer>(answer.getAttribute("query", ""),
                                                 std::move(objects));
     } catch (const std::exception& failure) {
-        debugLog("WMI answer %s is no answer: %s\n", path.c_str(), failure.what());
+        debugLog("WMI answer %s is no answer, so there are no devices: %s\n", path.c_str(),
+                 failure.what());
         return nullptr;
     }
 }

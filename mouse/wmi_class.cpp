@@ -5,6 +5,7 @@
 
 #include "mouse/recorded_wmi_answer.h"
 #include "platform/environment_variables.h"
+#include "runtime/debug_log.h"
 #include "xml/xml_object.h"
 
 namespace {
@@ -12,7 +13,13 @@ namespace {
 std::unique_ptr<ManagementConnection> connect(const std::string& namespaceText) {
     const std::optional<std::string> answer = processEnvironmentVariable(kWmiAnswerVariable);
     if (answer.has_value() && !answer->empty()) {
-        return recordedWmiAnswer(*answer);
+        // No fallback to the system when the file fails: the hook is for fixed answers.
+        std::unique_ptr<ManagementConnection> recorded = recordedWmiAnswer(*answer);
+        if (recorded) {
+            debugLog("WMI answer %s replaces the system's answer (%s)\n", answer->c_str(),
+                     kWmiAnswerVariable);
+        }
+        return recorded;
     }
     return dvmConnectManagement(namespaceText);
 }
