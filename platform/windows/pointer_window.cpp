@@ -73,9 +73,6 @@ class Win32PointerWindow {
         if (main == nullptr) {
             // The reason in words, or nothing when the system gives none (as without a display).
             failure = systemMessage(GetLastError());
-            platformLog(("Pointer window: the window could not be created" +
-                         (failure.empty() ? "" : ": " + failure) + "\n")
-                            .c_str());
             return false;
         }
         ShowWindow(main, SW_SHOW);

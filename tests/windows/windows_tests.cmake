@@ -67,4 +67,17 @@ if(DURIZER_LINUX_BUILD)
             $<TARGET_FILE:mousediag> ${DURIZER_LINUX_BUILD}/mousediag
             ${CMAKE_SOURCE_DIR}/tests/fixtures ${CMAKE_CURRENT_BINARY_DIR}/cross_platform)
     set_tests_properties(windows_cross_platform_bytes PROPERTIES LABELS windows)
+
+    # The same sessions through both builds, replies, events, logs and files compared
+    # (tests/differential/differential.py lists what is masked and the intended differences).
+    find_program(DURIZER_PYTHON NAMES python3 REQUIRED)
+    add_test(NAME windows_differential
+        COMMAND ${DURIZER_PYTHON} ${CMAKE_SOURCE_DIR}/tests/differential/differential.py
+            --linux-host ${DURIZER_LINUX_BUILD}/durizer_session_host
+            --linux-library ${DURIZER_LINUX_BUILD}/libdurizer.so
+            --windows-host $<TARGET_FILE:durizer_session_host>
+            --windows-library $<TARGET_FILE:durizer>
+            --wine ${CMAKE_CROSSCOMPILING_EMULATOR} --source ${CMAKE_SOURCE_DIR}
+            --work ${CMAKE_CURRENT_BINARY_DIR}/differential)
+    set_tests_properties(windows_differential PROPERTIES LABELS windows TIMEOUT 600)
 endif()
