@@ -30,7 +30,7 @@ struct SessionState {
 SessionState session;
 
 std::string attribute(const XmlObject& element, const char* name) {
-    return element.getAttribute(name, "");
+    return element.getAttribute(name);
 }
 
 void printPromptLines(const XmlObject& prompt, const std::string& question) {
@@ -92,7 +92,8 @@ void printUpdate(const XmlObject& event) {
 
 char* answerPrompt(const XmlObject& event) {
     // The question's text, without the blanks that separate it from the options.
-    const std::string question = event.value.substr(0, event.value.find_last_not_of(" \t\r\n") + 1);
+    const std::string& text = event.text();
+    const std::string question = text.substr(0, text.find_last_not_of(" \t\r\n") + 1);
     if (session.progress != nullptr) {
         session.progress->questionAsked(question);
     }
@@ -113,13 +114,13 @@ char* answerPrompt(const XmlObject& event) {
 char* onEvent(const char* eventText) {
     try {
         const XmlObject event{std::string(eventText != nullptr ? eventText : "")};
-        if (compareNoCase(event.name, "diagEvent") == 0) {
+        if (event.hasTag("diagEvent")) {
             const std::string description = attribute(event, "description");
             std::cerr << "[event] " + attribute(event, "caption") +
                              (description.empty() ? "" : ": " + description) + "\n";
-        } else if (compareNoCase(event.name, "diagUpdate") == 0) {
+        } else if (event.hasTag("diagUpdate")) {
             printUpdate(event);
-        } else if (compareNoCase(event.name, "diagPrompt") == 0) {
+        } else if (event.hasTag("diagPrompt")) {
             return answerPrompt(event);
         } else {
             std::cerr << "[" << event.name << "] " << event.toText();
@@ -135,8 +136,7 @@ void* noDataRepository() {
 }
 
 std::string configurationText(const HostOptions& options, bool withStateFile) {
-    XmlObject config;
-    config.name = "configuration";
+    XmlObject config = XmlObject::named("configuration");
     if (withStateFile && !options.stateFile.empty()) {
         config.setAttribute("persistentFilename", options.stateFile);
     }
@@ -148,8 +148,7 @@ std::string configurationText(const HostOptions& options, bool withStateFile) {
 }
 
 XmlObject commandElement(const char* tag, const HostOptions& options) {
-    XmlObject command;
-    command.name = tag;
+    XmlObject command = XmlObject::named(tag);
     command.setAttribute("component", options.component);
     return command;
 }
@@ -232,7 +231,7 @@ class Session {
         XmlObject parsed;
         bool readable = true;
         try {
-            parsed = XmlObject(reply);
+            parsed = XmlObject::fromText(reply);
         } catch (const std::exception& e) {
             readable = false;
         }
@@ -247,7 +246,7 @@ class Session {
         if (replyReportsFailure(parsed)) {
             failed = true;
         }
-        if (compareNoCase(parsed.name, "idResult") == 0) {
+        if (parsed.hasTag("idResult")) {
             rememberDevices(parsed);
         }
         return parsed;
@@ -297,10 +296,10 @@ class Session {
 
     void listDevices() {
         const XmlObject reply = execute(commandElement("id", options).toText(), false);
-        if (compareNoCase(reply.name, "idResult") != 0) {
+        if (!reply.hasTag("idResult")) {
             print(reply.toText(), reply, true);
         } else if (reply.childrenNamed("device").empty()) {
-            std::cout << "No pointing devices found in " << discoveryDirectory() << ".\n";
+            std::cout << "No pointing devices found " << discoveryPlace() << ".\n";
         } else {
             std::cout << deviceTable(reply);
         }
@@ -322,7 +321,7 @@ class Session {
         const XmlObject* error = firstError(reply);
         const bool namesDevice =
             error != nullptr &&
-            error->value.substr(0, error->value.find_last_not_of(" \t\r\n") + 1) == device;
+            error->text().substr(0, error->text().find_last_not_of(" \t\r\n") + 1) == device;
         if (idSent || namesDevice) {
             hintUnknownDevice(device, listedNames, idSent);
         }
@@ -351,7 +350,7 @@ class Session {
             result = execute(element.toText(), true);
             session.progress = nullptr;
         }
-        if (result.getAttribute("currentState", "") != "passed") {
+        if (result.getAttribute("currentState") != "passed") {
             failed = true;
         }
         hintAfterRun(command, result);

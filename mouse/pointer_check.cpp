@@ -84,7 +84,7 @@ bool PointerTest::locksDevice() const {
 }
 
 std::string PointerTest::describe() {
-    XmlObject element(Test::describe());
+    XmlObject element = XmlObject::fromText(Test::describe());
     addParameterElements(element);
     return element.toText();
 }
@@ -128,8 +128,7 @@ bool PointerTest::run(XmlObject& command) {
 }
 
 void PointerTest::addParameterElements(XmlObject& testElement) {
-    XmlObject parameter;
-    parameter.name = TagNames::parameter;
+    XmlObject parameter = XmlObject::named(TagNames::parameter);
     parameter.setAttribute(TagNames::name, kCheckUsbMouse);
     parameter.setAttribute(TagNames::caption, translate("Check USB Mouse"));
     parameter.setAttribute(TagNames::description, translate("Check USB Mouse"));

@@ -6,6 +6,7 @@
 
 #include "platform/file_read.h"
 #include "runtime/debug_log.h"
+#include "runtime/text_compare.h"
 #include "xml/xml_object.h"
 
 namespace {
@@ -38,13 +39,13 @@ bool parseNumber(const std::string& text, uint32_t& value) {
 ManagementObject objectFrom(const XmlObject& element) {
     ManagementObject object;
     for (const XmlObject* property : element.childrenNamed("property")) {
-        const std::string name = property->getAttribute("name", "");
-        const std::string number = property->getAttribute("number", "");
+        const std::string name = property->getAttribute("name");
+        const std::string number = property->getAttribute("number");
         uint32_t value = 0;
         if (!number.empty() && parseNumber(number, value)) {
             object.properties.emplace_back(name, value);
         } else if (property->findAttribute("text") != nullptr) {
-            object.properties.emplace_back(name, property->getAttribute("text", ""));
+            object.properties.emplace_back(name, property->getAttribute("text"));
         }
     }
     return object;
@@ -60,13 +61,12 @@ std::unique_ptr<ManagementConnection> recordedWmiAnswer(const std::string& path)
         return nullptr;
     }
     try {
-        const XmlObject answer(file.content);
+        const XmlObject answer = XmlObject::fromText(file.content);
         std::vector<ManagementObject> objects;
         for (const XmlObject* element : answer.childrenNamed("object")) {
             objects.push_back(objectFrom(*element));
         }
-        return std::make_unique<RecordedAnswer>(answer.getAttribute("query", ""),
-                                                std::move(objects));
+        return std::make_unique<RecordedAnswer>(answer.getAttribute("query"), std::move(objects));
     } catch (const std::exception& failure) {
         debugLog("WMI answer %s is no answer, so there are no devices: %s\n", path.c_str(),
                  failure.what());

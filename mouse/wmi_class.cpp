@@ -6,7 +6,7 @@
 #include "mouse/recorded_wmi_answer.h"
 #include "platform/environment_variables.h"
 #include "runtime/debug_log.h"
-#include "xml/xml_object.h"
+#include "runtime/text_compare.h"
 
 namespace {
 
