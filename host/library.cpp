@@ -3,9 +3,8 @@
 #include <cstring>
 #include <filesystem>
 
-#include "platform/utf8_path.h"
-
 #include "host/system.h"
+#include "platform/utf8_path.h"
 
 namespace {
 

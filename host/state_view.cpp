@@ -8,8 +8,6 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "platform/utf8_path.h"
-
 #include "component/component.h"
 #include "frame/class_registrations.h"
 #include "host/reply_format.h"
@@ -18,6 +16,7 @@
 #include "model/test.h"
 #include "mouse/mouse_device.h"
 #include "persist/state_file.h"
+#include "platform/utf8_path.h"
 #include "xml/xml_object.h"
 
 namespace {
