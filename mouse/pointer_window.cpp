@@ -5,6 +5,7 @@
 #include <string>
 
 #include "mouse/bitmaps/bitmap_resources.h"
+#include "runtime/debug_log.h"
 #include "text/format_text.h"
 #include "text/mda_error.h"
 #include "text/translator.h"
@@ -178,6 +179,8 @@ int showPointerWindow(PointerWindowBackend& backend) {
     PointerWindowRules rules(theState, setup.tickMilliseconds);
     std::string failure;
     if (!backend.run(setup, rules, failure)) {
+        debugLog("Pointer window: the window could not be opened%s%s\n",
+                 failure.empty() ? "" : ": ", failure.c_str());
         throw MdaError("Unable to open the pointer test window", failure);
     }
     return pointerWindowResult(theState);
