@@ -128,37 +128,24 @@ bool XmlObject::loadFile(const std::string& path, bool scrambled, bool indexed, 
 // The text is written in pieces as the writer makes them, so that a large document never
 // stands whole in memory a second time.
 bool XmlObject::saveFile(const std::string& path, bool scrambled) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) {
+    std::ofstream file(utf8Path(path), std::ios::binary | std::ios::trunc);
+    if (!file.is_open()) {
         return false;
     }
-    bool written = true;
     size_t keyIndex = 0;
     std::string shifted;
-    {
-        PieceOutput output([&](const char* piece, size_t length) {
-            const char* bytes = piece;
-            if (scrambled) {
-                shifted.assign(piece, length);
-                shift(shifted.data(), length, true, keyIndex);
-                bytes = shifted.data();
-            }
-            if (written && std::fwrite(bytes, 1, length, file) != length) {
-                written = false;
-            }
-        });
-        try {
-            writeTo(output, 0, false, true);
-            output.finish();
-        } catch (...) {
-            std::fclose(file);
-            throw;
+    PieceOutput output([&](const char* piece, size_t length) {
+        if (scrambled) {
+            shifted.assign(piece, length);
+            shift(shifted.data(), length, true, keyIndex);
+            piece = shifted.data();
         }
-    }
-    if (std::fclose(file) != 0) {
-        written = false;
-    }
-    return written;
+        file.write(piece, static_cast<std::streamsize>(length));
+    });
+    writeTo(output, 0, false, true);
+    output.finish();
+    file.close();
+    return !file.fail();
 }
 
 bool XmlObject::removeEntry(const std::string& path, int32_t index, bool scrambled) {
