@@ -119,10 +119,17 @@ std::string hex(uint64_t value) {
     return text;
 }
 
+// The window may close between two requests of the user's side; that is no failure.
+int tolerateXError(Display*, XErrorEvent*) {
+    return 0;
+}
+
 // The user's side: looks at the window and presses the buttons and keys.
 class RecordingUser {
   public:
-    explicit RecordingUser(const std::string& displayName) : driver(displayName) {}
+    explicit RecordingUser(const std::string& displayName) : driver(displayName) {
+        XSetErrorHandler(tolerateXError);
+    }
 
     bool connected() const { return driver.connected(); }
     std::string str() const { return text.str(); }
@@ -165,14 +172,14 @@ class RecordingUser {
                                        window.width / 2 - driver.textWidth(mainText) / 2,
                                        window.height / 2, mainText))
             << label;
-        std::string digest = screenDigest();
+        std::string digest = stillDigest();
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
         while (!expected.empty() && digest != expected &&
                std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            digest = screenDigest();
+            digest = stillDigest();
         }
         text << "screen " << label << " " << digest << "\n";
+        keepScreen(label, digest != expected);
     }
 
     void click(int pane, unsigned int button) { driver.click(window.panes[pane].window, button); }
@@ -187,7 +194,7 @@ class RecordingUser {
     }
 
     // The whole screen, with the seconds-left line under the main text painted white.
-    std::string screenDigest() {
+    std::vector<uint32_t> screenPixels() {
         std::vector<uint32_t> pixels =
             driver.pixels(DefaultRootWindow(driver.connection()), kScreenWidth, kScreenHeight);
         const int top = kScreenHeight / 2 + driver.fontHeight();
@@ -196,7 +203,49 @@ class RecordingUser {
                 pixels[static_cast<size_t>(y) * kScreenWidth + x] = 0xffffff;
             }
         }
+        return pixels;
+    }
+
+    std::string screenDigest() {
+        const std::vector<uint32_t> pixels = screenPixels();
         return pixels.empty() ? "none" : hex(digestOf(pixels));
+    }
+
+    // The digest once the screen has stayed the same for half a second: a pane may paint
+    // twice as it comes up, and its picture's flash leaves it half painted for a moment.
+    std::string stillDigest() {
+        std::string digest = screenDigest();
+        auto since = std::chrono::steady_clock::now();
+        const auto deadline = since + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+            const std::string next = screenDigest();
+            if (next != digest) {
+                digest = next;
+                since = std::chrono::steady_clock::now();
+            } else if (std::chrono::steady_clock::now() - since >= std::chrono::milliseconds(500)) {
+                break;
+            }
+        }
+        return digest;
+    }
+
+    // With DURIZER_SESSION_SCREENS=DIR, a screen that differs from the recording (or every
+    // screen, while recording) is written there as LABEL.ppm, to see what changed.
+    void keepScreen(const std::string& label, bool differs) {
+        const char* directory = std::getenv("DURIZER_SESSION_SCREENS");
+        if (directory == nullptr || *directory == '\0' || !differs) {
+            return;
+        }
+        const std::vector<uint32_t> pixels = screenPixels();
+        std::string bytes =
+            "P6\n" + std::to_string(kScreenWidth) + " " + std::to_string(kScreenHeight) + "\n255\n";
+        for (uint32_t pixel : pixels) {
+            bytes += static_cast<char>((pixel >> 16) & 0xff);
+            bytes += static_cast<char>((pixel >> 8) & 0xff);
+            bytes += static_cast<char>(pixel & 0xff);
+        }
+        e2e::writeWholeFile((fs::path(directory) / (label + ".ppm")).string(), bytes);
     }
 
     PointerWindowDriver driver;
