@@ -6,6 +6,7 @@
 #include "component/component.h"
 #include "environment/failure_log_file.h"
 #include "model/component_state_mutex.h"
+#include "mouse/fault_check_plan.h"
 #include "mouse/mouse_test_component.h"
 #include "persist/state_file.h"
 #include "runtime/debug_log.h"
@@ -20,6 +21,8 @@ namespace {
 // Attributes of the configuration given to Initialize and Uninitialize.
 constexpr const char* kStateFileAttribute = "persistentFilename";
 constexpr const char* kDebugAttribute = "debugEnabled";
+// "1": the pointer test's description lists its fault checks as parameters.
+constexpr const char* kFaultChecksAttribute = "faultChecks";
 
 // A state file that is there but could not be read at Initialize: the fresh component must not
 // replace it at Uninitialize, whatever has become of its permissions meanwhile.
@@ -103,6 +106,7 @@ void initializeComponent(const char* configXml) {
     const ComponentStateGuard guard(componentStateMutex());
     theComponent = component;
     theComponent->componentName = config.getAttribute(TagNames::component, "");
+    setFaultChecksListed(config.getAttribute(kFaultChecksAttribute, "") == "1");
     theComponent->onInitialize();
 }
 

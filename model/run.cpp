@@ -104,6 +104,9 @@ XmlObject Test::resultXml() {
     collected.name = TagNames::output;
     collected.value = output.str();
     element.addChild(std::move(collected));
+    for (XmlObject& reported : outputElements.children) {
+        element.addChild(std::move(reported));
+    }
     resetOutput();
     // A difference of 32-bit ticks stays right across the tick's wrap-around.
     uint32_t elapsed = ticksBetween(startTick, dvmGetTickCount());
@@ -118,6 +121,7 @@ void Test::resetOutput() {
     output.flush();
     output.str("");
     output.clear();
+    outputElements = XmlObject();
 }
 
 void Test::recordError(const MdaError& error) {
