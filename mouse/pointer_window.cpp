@@ -22,6 +22,7 @@ constexpr int kPaneMargin = 30;  // the left pane keeps clear of the screen's le
 constexpr int kMaxBitmapSide = 4096;
 
 std::atomic<uint32_t> tickOverride{0};
+std::atomic<PointerWindowBackend*> backendOverride{nullptr};
 
 PointerWindowState theState;
 
@@ -253,7 +254,8 @@ int pointerWindowResult(const PointerWindowState& state) {
 }
 
 int showPointerWindow(PointerStageRun* stages) {
-    return showPointerWindow(dvmPointerWindowBackend(), stages);
+    PointerWindowBackend* backend = backendOverride.load();
+    return showPointerWindow(backend != nullptr ? *backend : dvmPointerWindowBackend(), stages);
 }
 
 int showPointerWindow(PointerWindowBackend& backend, PointerStageRun* stages) {
@@ -322,5 +324,9 @@ bool decodePaletteBitmap(const unsigned char* data, size_t size, PointerPicture&
 namespace pointer_window_testing {
 void setTickMilliseconds(uint32_t milliseconds) {
     tickOverride = milliseconds;
+}
+
+void setBackend(PointerWindowBackend* backend) {
+    backendOverride = backend;
 }
 }  // namespace pointer_window_testing

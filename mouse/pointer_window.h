@@ -61,4 +61,6 @@ bool decodePaletteBitmap(const unsigned char* data, size_t size, PointerPicture&
 namespace pointer_window_testing {
 // Timer period of later window runs; 0 restores the product's 500 ms.
 void setTickMilliseconds(uint32_t milliseconds);
+// The backend of later window runs; null restores the system's.
+void setBackend(PointerWindowBackend* backend);
 }  // namespace pointer_window_testing
