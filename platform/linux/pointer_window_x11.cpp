@@ -84,6 +84,34 @@ class ServerClock {
     uint32_t bestOffset = 0;
 };
 
+// The core fonts draw ISO 8859-1; texts are UTF-8 (a translation's umlauts). Characters
+// beyond Latin-1, and bytes that are no UTF-8, are shown as "?".
+std::string latin1Of(const std::string& utf8) {
+    std::string shown;
+    shown.reserve(utf8.size());
+    for (size_t i = 0; i < utf8.size();) {
+        const unsigned char lead = static_cast<unsigned char>(utf8[i]);
+        if (lead < 0x80) {
+            shown += static_cast<char>(lead);
+            ++i;
+            continue;
+        }
+        const size_t length = lead >= 0xf0 ? 4 : lead >= 0xe0 ? 3 : lead >= 0xc0 ? 2 : 1;
+        uint32_t code = length == 1 ? 0xfffd : lead & (0x7f >> length);
+        size_t used = 1;
+        for (; used < length && i + used < utf8.size(); ++used) {
+            const unsigned char next = static_cast<unsigned char>(utf8[i + used]);
+            if ((next & 0xc0) != 0x80) {
+                break;
+            }
+            code = (code << 6) | (next & 0x3f);
+        }
+        shown += used == length && code >= 0x80 && code <= 0xff ? static_cast<char>(code) : '?';
+        i += used;
+    }
+    return shown;
+}
+
 // X11's buttons 4 to 7 are the wheel: 4 up, 5 down, 6 and 7 sideways.
 bool isWheelButton(unsigned int button) {
     return button >= 4 && button <= 7;
@@ -461,13 +489,16 @@ class X11PointerWindow {
     int textAscent() const { return font != nullptr ? font->ascent : 10; }
 
     int textWidth(const std::string& text) const {
-        return font != nullptr ? XTextWidth(font, text.c_str(), static_cast<int>(text.size())) : 0;
+        const std::string shown = latin1Of(text);
+        return font != nullptr ? XTextWidth(font, shown.c_str(), static_cast<int>(shown.size()))
+                               : 0;
     }
 
     void drawText(Window window, int x, int top, const std::string& text, unsigned long colour) {
+        const std::string shown = latin1Of(text);
         XSetForeground(display, gc, colour);
-        XDrawString(display, window, gc, x, top + textAscent(), text.c_str(),
-                    static_cast<int>(text.size()));
+        XDrawString(display, window, gc, x, top + textAscent(), shown.c_str(),
+                    static_cast<int>(shown.size()));
     }
 
     void paintDirty() {
