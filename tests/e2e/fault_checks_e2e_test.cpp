@@ -16,8 +16,8 @@
 #include "e2e/e2e_commands.h"
 #include "e2e/e2e_display.h"
 #include "e2e/e2e_host.h"
+#include "e2e/stage_user.h"
 #include "host/system.h"
-#include "support/pointer_display.h"
 #include "support/xtest_script.h"
 #include "xml/xml_object.h"
 
@@ -26,79 +26,17 @@ namespace {
 using e2e::hostLibrary;
 using Attributes = std::vector<std::pair<std::string, std::string>>;
 
+using e2e::joined;
+using e2e::kWheelDown;
+using e2e::kWheelUp;
+using e2e::StageUser;
+using e2e::wheelSteps;
+
 constexpr int kScreenWidth = 1024;
 constexpr int kScreenHeight = 768;
 constexpr int kLeft = 1;
 constexpr int kRight = 3;
 constexpr int kMiddle = 2;
-constexpr int kWheelUp = 4;
-constexpr int kWheelDown = 5;
-
-int tolerateXError(Display*, XErrorEvent*) {
-    return 0;
-}
-
-// The user at the screen: waits for what the window asks and answers it through XTEST.
-class StageUser {
-  public:
-    explicit StageUser(const std::string& displayName) : driver(displayName) {
-        XSetErrorHandler(tolerateXError);
-    }
-
-    bool ready() { return driver.connected() && driver.waitForWindow(window, 60); }
-
-    // Both panes pressed twice: the panes pass and the stages begin at the next tick.
-    void passPanes() {
-        driver.click(window.panes[0].window, kLeft, 2);
-        driver.click(window.panes[1].window, kRight, 2);
-    }
-
-    // Waits until the main text asks for this.
-    bool asked(const std::string& text) {
-        return driver.waitForText(window.main, window.width / 2 - driver.textWidth(text) / 2,
-                                  window.height / 2, text, 40);
-    }
-
-    // The steps with the pointer first moved to the middle of a pane (-1: of the screen).
-    void play(int pane, std::vector<XTestStep> steps) {
-        int x = kScreenWidth / 2;
-        int y = kScreenHeight / 2;
-        if (pane >= 0) {
-            x = window.panes[pane].x + window.panes[pane].width / 2;
-            y = window.panes[pane].y + window.panes[pane].height / 2;
-        }
-        steps.insert(steps.begin(), moveTo(x, y));
-        EXPECT_TRUE(playXTest(driver.connection(), steps));
-    }
-
-    void pressEscape() { EXPECT_TRUE(playXTest(driver.connection(), {keyOf("Escape")})); }
-
-  private:
-    PointerWindowDriver driver;
-    FoundPointerWindow window;
-};
-
-std::vector<XTestStep> wheelSteps(int button, int count, unsigned long firstDelayMs) {
-    return clickSteps(button, count, firstDelayMs, 10, 140);
-}
-
-std::vector<XTestStep> joined(std::vector<std::vector<XTestStep>> parts) {
-    std::vector<XTestStep> all;
-    for (const auto& part : parts) {
-        all.insert(all.end(), part.begin(), part.end());
-    }
-    return all;
-}
-
-// The left and right click stages with clean clicks 200 ms apart.
-void cleanClicks(StageUser& user, int count) {
-    ASSERT_TRUE(user.asked("Click the left button " + std::to_string(count) +
-                           " times in the left pane, at your own pace"));
-    user.play(0, clickSteps(kLeft, count, 100, 60, 140));
-    ASSERT_TRUE(user.asked("Click the right button " + std::to_string(count) +
-                           " times in the right pane, at your own pace"));
-    user.play(1, clickSteps(kRight, count, 100, 60, 140));
-}
 
 // Expected texts are regular expressions.
 struct StageRun {
@@ -183,7 +121,7 @@ INSTANTIATE_TEST_SUITE_P(
             "EveryCheckPasses",
             {{"clickCount", "5"}, {"holdSeconds", "2"}, {"checkButtons", "1"}, {"wheelSteps", "5"}},
             [](StageUser& user) {
-                cleanClicks(user, 5);
+                user.cleanClicks(5);
                 ASSERT_TRUE(
                     user.asked("Hold the left button down in the left pane until the bar is full"));
                 user.play(0, {pressOf(kLeft, 100), releaseOf(kLeft, 2300)});
