@@ -250,7 +250,8 @@ TEST_F(FaultChecksRun, WithoutTheAttributesNothingIsAdded) {
     }
 }
 
-// The example German dictionary has every text of the checks; a run in German shows them.
+// The example German dictionary has every text of the checks; a run in German shows them, and
+// the example error map gives the failure its code and advice.
 TEST_F(FaultChecksRun, TextsAreTranslated) {
     const char* const texts[] = {
         "left",
@@ -321,7 +322,7 @@ TEST_F(FaultChecksRun, TextsAreTranslated) {
     const std::filesystem::path previous = std::filesystem::current_path();
     std::filesystem::current_path(std::string(DURIZER_SOURCE_DIR) + "/examples");
     startTranslator("de");
-    loadDictionary("durizer");
+    loadTexts("durizer");
     std::filesystem::current_path(previous);
     for (const char* text : texts) {
         EXPECT_NE(translate(text), text) << text;
@@ -330,10 +331,19 @@ TEST_F(FaultChecksRun, TextsAreTranslated) {
     bounced.script.push_back(buttonReport(PointerInputKind::press, 3163, kPointerButtonRight,
                                           kRightPane));
     window.tries = {bounced};
+    device.deviceClass = "mouseDevice";
     const XmlObject result = run({{"retries", "0"}, {"clickCount", "1"}});
     EXPECT_EQ(result.children[0].value,
               "links: 1 von 1 Klicks, 0 geprellt\nrechts: 1 von 1 Klicks, 1 geprellt, zweiter "
               "Druck 3 ms nach dem Loslassen\n");
+    const XmlObject& error = result.children.back();
+    EXPECT_EQ(error.getAttribute("caption", ""), "rechte Taste prellt");
+    EXPECT_EQ(error.getAttribute("errorCode", ""), "72004");
+    EXPECT_NE(error.value.find("auf 1 von 1 Klicks folgte ein zweiter Druck 3 ms nach dem "
+                               "Loslassen, errorCode=72004"),
+              std::string::npos)
+        << error.value;
+    ASSERT_EQ(error.childrenNamed("repairAction").size(), 1u) << error.toText();
     resetTranslatorForTesting();
 }
 
