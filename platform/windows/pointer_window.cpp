@@ -6,31 +6,15 @@
 #include <vector>
 
 #include "platform/platform_log.h"
+#include "platform/windows/raw_mouse_reports.h"
 #include "platform/windows/wide_text.h"
 
 namespace {
 
 constexpr UINT_PTR kTimerId = 0;
-constexpr int kWheelDetent = 120;  // WHEEL_DELTA
-
 // The generic desktop page's mouse: every pointing device that reports like a mouse.
 constexpr USHORT kGenericDesktopPage = 1;
 constexpr USHORT kMouseUsage = 2;
-
-// A button's raw-input flags and its number in X11's numbering.
-struct RawButton {
-    USHORT down;
-    USHORT up;
-    int number;
-};
-
-constexpr RawButton kRawButtons[] = {
-    {RI_MOUSE_LEFT_BUTTON_DOWN, RI_MOUSE_LEFT_BUTTON_UP, kPointerButtonLeft},
-    {RI_MOUSE_RIGHT_BUTTON_DOWN, RI_MOUSE_RIGHT_BUTTON_UP, kPointerButtonRight},
-    {RI_MOUSE_MIDDLE_BUTTON_DOWN, RI_MOUSE_MIDDLE_BUTTON_UP, kPointerButtonMiddle},
-    {RI_MOUSE_BUTTON_4_DOWN, RI_MOUSE_BUTTON_4_UP, kPointerButtonBack},
-    {RI_MOUSE_BUTTON_5_DOWN, RI_MOUSE_BUTTON_5_UP, kPointerButtonForward},
-};
 
 COLORREF colourOf(uint32_t rgb) {
     return RGB((rgb >> 16) & 0xff, (rgb >> 8) & 0xff, rgb & 0xff);
@@ -146,8 +130,7 @@ class Win32PointerWindow {
     HWND panes[2] = {nullptr, nullptr};
     bool rawInput = false;        // registered for the devices' raw reports
     std::vector<HANDLE> sources;  // devices in the order their first report came
-    bool buttonDown[10] = {};
-    int wheelRest = 0;  // wheel delta short of a whole detent
+    RawMouseReports reports;
     // Set while the message loop runs: only then does closing the window end it. A window
     // whose creation failed must leave no quit message behind for the host.
     bool running = false;
@@ -299,7 +282,7 @@ class Win32PointerWindow {
     void rawReport(HRAWINPUT handle) {
         UINT size = 0;
         if (GetRawInputData(handle, RID_INPUT, nullptr, &size, sizeof(RAWINPUTHEADER)) != 0 ||
-            size < sizeof(RAWINPUT)) {
+            size < sizeof(RAWINPUTHEADER) + sizeof(RAWMOUSE)) {
             return;
         }
         std::vector<BYTE> buffer(size);
@@ -308,7 +291,7 @@ class Win32PointerWindow {
             return;
         }
         RAWINPUT report{};
-        memcpy(&report, buffer.data(), sizeof report);
+        memcpy(&report, buffer.data(), size < sizeof report ? size : sizeof report);
         if (report.header.dwType != RIM_TYPEMOUSE) {
             return;
         }
@@ -317,36 +300,11 @@ class Win32PointerWindow {
         input.source = sourceNumber(report.header.hDevice);
         input.pane = paneAt(GetMessagePos());
         const RAWMOUSE& mouse = report.data.mouse;
-        for (const RawButton& button : kRawButtons) {
-            buttonReport(input, button, mouse.usButtonFlags);
-        }
-        if ((mouse.usButtonFlags & RI_MOUSE_WHEEL) != 0) {
-            wheelReport(input, static_cast<SHORT>(mouse.usButtonData));
-        }
-    }
-
-    // A report may carry both edges of a button: the one that fits its state comes first.
-    void buttonReport(PointerInputEvent input, const RawButton& button, USHORT flags) {
-        bool& down = buttonDown[button.number];
-        input.button = button.number;
-        for (int edge = 0; edge < 2; ++edge) {
-            const bool press = edge == 0 ? !down : down;
-            if ((flags & (press ? button.down : button.up)) != 0) {
-                input.kind = press ? PointerInputKind::press : PointerInputKind::release;
-                down = press;
-                client.inputEvent(input);
-            }
-        }
-    }
-
-    // One event per whole detent; a fine-grained wheel's parts add up to detents.
-    void wheelReport(PointerInputEvent input, int delta) {
-        wheelRest += delta;
-        input.kind = PointerInputKind::wheel;
-        while (wheelRest >= kWheelDetent || wheelRest <= -kWheelDetent) {
-            input.step = wheelRest > 0 ? 1 : -1;
-            wheelRest -= input.step * kWheelDetent;
-            client.inputEvent(input);
+        std::vector<PointerInputEvent> events;
+        reports.decode(mouse.usButtonFlags, static_cast<int16_t>(mouse.usButtonData), input,
+                       events);
+        for (const PointerInputEvent& event : events) {
+            client.inputEvent(event);
         }
     }
 

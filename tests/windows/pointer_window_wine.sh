@@ -178,10 +178,10 @@ $(diff <(echo "$linux_replies") <(echo "$windows_replies"))"
 # with the server's times. Panes are a fifth of a 1024x768 screen: the left one's middle at
 # (132, 76), the right one's at (922, 691).
 play="$(dirname "$linux_host")/durizer_xtest_play"
-left_click="press,1,140 release,1,60"
-right_click="press,3,140 release,3,60"
-down_step="press,5,140 release,5,10"
-up_step="press,4,140 release,4,10"
+left_click="press,1,140_release,1,60"
+right_click="press,3,140_release,3,60"
+down_step="press,5,140_release,5,10"
+up_step="press,4,140_release,4,10"
 
 # play_stages STAGE...: once the window is up, the panes pressed, then each stage's steps
 # (joined with "_") after a pause that lets the stage before end and the next one begin.
