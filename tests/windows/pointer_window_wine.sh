@@ -142,7 +142,8 @@ stop_session
 
 # The Mouse Pointer Test end to end, once with each build on the same saved devices: the
 # replies are the same bytes (the test time aside, which is however long the presses took).
-press_when_the_window_is_up() {
+# Waits up to 30 s for the window, then a second for its panes.
+wait_for_test_window() {
     local tries=0
     until xdotool search --name MousePointerTestData >/dev/null 2>&1; do
         tries=$((tries + 1))
@@ -150,6 +151,10 @@ press_when_the_window_is_up() {
         sleep 0.1
     done
     sleep 1
+}
+
+press_when_the_window_is_up() {
+    wait_for_test_window || return 1
     # Panes are a fifth of a 1024x768 screen: upper left at x=30, lower right in the corner.
     xdotool mousemove 130 75 click 1 sleep 0.2 click 1 sleep 0.2 \
         mousemove 920 690 click 3 sleep 0.2 click 3
@@ -186,13 +191,7 @@ up_step="press,4,140_release,4,10"
 # play_stages STAGE...: once the window is up, the panes pressed, then each stage's steps
 # (joined with "_") after a pause that lets the stage before end and the next one begin.
 play_stages() {
-    local tries=0
-    until xdotool search --name MousePointerTestData >/dev/null 2>&1; do
-        tries=$((tries + 1))
-        [ "$tries" -gt 300 ] && return 1
-        sleep 0.1
-    done
-    sleep 1
+    wait_for_test_window || return 1
     "$play" "$DISPLAY" move,132,76 press,1,0 release,1,10 press,1,100 release,1,10 \
         move,922,691 press,3,100 release,3,10 press,3,100 release,3,10
     local stage
