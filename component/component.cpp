@@ -29,16 +29,20 @@ ComponentLink* linkedComponent() {
 
 namespace {
 
-// Clears the catalog flag however the catalog row is left.
+// Catalog commands in progress on the calling thread: one inside another when the host sends a
+// catalog from the callback of a catalog.
+thread_local int32_t catalogsOfThisThread = 0;
+
+// Marks a catalog command as in progress however the catalog row is left.
 class CatalogFlag {
   public:
     explicit CatalogFlag(TestComponent& component) : component_(component) {
-        component_.catalogThread = std::this_thread::get_id();
-        component_.buildingCatalog = true;
+        ++catalogsOfThisThread;
+        component_.beginCatalog();
     }
     ~CatalogFlag() {
-        component_.buildingCatalog = false;
-        component_.catalogThread = std::thread::id();
+        component_.endCatalog();
+        --catalogsOfThisThread;
     }
     CatalogFlag(const CatalogFlag&) = delete;
     CatalogFlag& operator=(const CatalogFlag&) = delete;
@@ -46,10 +50,6 @@ class CatalogFlag {
   private:
     TestComponent& component_;
 };
-
-bool isTag(const std::string& name, const char* tag) {
-    return compareNoCase(name, tag) == 0;
-}
 
 }  // namespace
 
@@ -108,7 +108,7 @@ namespace {
 
 XmlObject parseCommand(const std::string& commandText) {
     try {
-        return XmlObject(commandText);
+        return XmlObject::fromText(commandText);
     } catch (const std::runtime_error& failure) {
         throw CommandParseError(failure.what());
     }
@@ -118,42 +118,41 @@ XmlObject parseCommand(const std::string& commandText) {
 
 std::string TestComponent::execute(const std::string& commandText) {
     XmlObject command = parseCommand(commandText);
-    const std::string component = command.getAttribute(TagNames::component, "");
+    const std::string component = command.getAttribute(TagNames::component);
     std::string reply;
     try {
-        const std::string& tag = command.name;
-        if (isTag(tag, TagNames::catalog)) {
+        if (command.hasTag(TagNames::catalog)) {
             CatalogFlag flag(*this);
             sendDiagEvent(translate("Building Catalog"), "");
             reply = catalog();
-        } else if (isTag(tag, TagNames::id)) {
+        } else if (command.hasTag(TagNames::id)) {
             sendDiagEvent(translate("Device Discovery Started"), "");
             reply = identify();
-        } else if (isTag(tag, TagNames::runTest)) {
+        } else if (command.hasTag(TagNames::runTest)) {
             reply = runTest(command);
             if (reply.find(TagNames::failed) != std::string::npos) {
                 writeFailureLogFile(component);
             }
-        } else if (isTag(tag, TagNames::cancelTest)) {
+        } else if (command.hasTag(TagNames::cancelTest)) {
             reply = cancelTest(command);
-        } else if (isTag(tag, "runDiagnosis")) {
+        } else if (command.hasTag("runDiagnosis")) {
             DeviceUse use(*this);
             reply = runDiagnosis(command);
-        } else if (isTag(tag, TagNames::deviceAction)) {
+        } else if (command.hasTag(TagNames::deviceAction)) {
             deviceAction(command);
-        } else if (isTag(tag, "getDiagVersion")) {
+        } else if (command.hasTag("getDiagVersion")) {
             reply = std::string("<diagVersion>") + kDiagVersion + "</diagVersion>";
-        } else if (isTag(tag, "diagRunBegin")) {
+        } else if (command.hasTag("diagRunBegin")) {
             if (XmlObject* run = command.queryFirst("diagRun", "")) {
                 diagRunBegin(*run);
             }
-        } else if (isTag(tag, "diagRunEnd")) {
+        } else if (command.hasTag("diagRunEnd")) {
             if (XmlObject* run = command.queryFirst("diagRun", "")) {
                 diagRunEnd(*run);
             }
         } else {
             // The tag is echoed into the reply, which must stay XML.
-            throw MdaError(ErrorCaption::invalidCommand, xmlCharactersOnly(tag));
+            throw MdaError(ErrorCaption::invalidCommand, xmlCharactersOnly(command.name));
         }
     } catch (const MdaError& error) {
         reply = reportCommandError(error, component);
@@ -162,10 +161,12 @@ std::string TestComponent::execute(const std::string& commandText) {
 }
 
 std::string TestComponent::reportCommandError(const MdaError& error, const std::string& component) {
-    const XmlObject errorDocument(error.toXmlText());
-    const std::string description = errorDocument.getAttribute(TagNames::errorCode, "") + " - " +
-                                    errorDocument.getAttribute(TagNames::key, "") + ";" +
-                                    errorDocument.value;
+    // The reply is the error's text as a reader of it sees it: a detail before the repair child
+    // keeps the blanks written before that child, in the reply and in the event.
+    const XmlObject errorDocument = XmlObject::fromText(error.toXmlText());
+    const std::string description = errorDocument.getAttribute(TagNames::errorCode) + " - " +
+                                    errorDocument.getAttribute(TagNames::key) + ";" +
+                                    errorDocument.text();
     if (theComponent != nullptr) {
         // The error reply must still reach the host when the event itself cannot be sent.
         try {
@@ -179,7 +180,7 @@ std::string TestComponent::reportCommandError(const MdaError& error, const std::
 }
 
 void TestComponent::deviceAction(XmlObject& command) {
-    if (Device* device = findDevice(command.getAttribute(TagNames::device, ""))) {
+    if (Device* device = findDevice(command.getAttribute(TagNames::device))) {
         device->deviceAction(command);
     }
 }
@@ -193,7 +194,7 @@ void TestComponent::describeDevices(XmlObject& parent, const DeviceSet& deviceSe
     DeviceUse use(*this);
     const std::vector<Device*> described(deviceSet.begin(), deviceSet.end());
     for (Device* device : described) {
-        parent.addChild(XmlObject(device->catalogXml(false)));
+        parent.addChild(XmlObject::fromText(device->catalogXml(false)));
     }
 }
 
@@ -218,8 +219,7 @@ std::string TestComponent::sendEvent(const std::string& eventText) {
 }
 
 void TestComponent::sendDiagEvent(const std::string& caption, const std::string& description) {
-    XmlObject event;
-    event.name = "diagEvent";
+    XmlObject event = XmlObject::named("diagEvent");
     event.setAttribute(TagNames::component, componentName);
     event.setAttribute(TagNames::caption, caption);
     event.setAttribute(TagNames::description, description);
@@ -245,11 +245,24 @@ Device* TestComponent::findDevice(const std::string& name) const {
 }
 
 bool TestComponent::catalogBuiltByThisThread() const {
-    if (!buildingCatalog) {
-        return false;
+    if (catalogsOfThisThread > 0) {
+        return true;
     }
-    const std::thread::id builder = catalogThread;
-    return builder == std::thread::id() || builder == std::this_thread::get_id();
+    const std::lock_guard<std::mutex> guard(catalogMutex_);
+    return buildingCatalog && catalogCommands_ == 0;
+}
+
+void TestComponent::beginCatalog() {
+    const std::lock_guard<std::mutex> guard(catalogMutex_);
+    ++catalogCommands_;
+    buildingCatalog = true;
+}
+
+void TestComponent::endCatalog() {
+    const std::lock_guard<std::mutex> guard(catalogMutex_);
+    if (--catalogCommands_ == 0) {
+        buildingCatalog = false;
+    }
 }
 
 void TestComponent::deleteDevices() {

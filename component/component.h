@@ -2,10 +2,10 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <set>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "model/component_link.h"
@@ -26,10 +26,9 @@ class CommandParseError : public std::runtime_error {
 // Persistent stays the first base: its virtual slots come first.
 class TestComponent : public Persistent, public ComponentLink {
   public:
+    // True while a catalog command runs, on any thread. Set otherwise (a copy of a component
+    // that was building one), it holds for every thread.
     std::atomic<bool> buildingCatalog{false};
-    // The thread whose catalog command set buildingCatalog (none when it was set otherwise):
-    // commands that other threads send meanwhile name their devices as usual.
-    std::atomic<std::thread::id> catalogThread;
     DeviceSet devices;  // owned
     EventCallback eventCallback = nullptr;
     std::string componentName;
@@ -72,8 +71,14 @@ class TestComponent : public Persistent, public ComponentLink {
     std::string deviceNameFor(const std::string& stem) const override;
 
     Device* findDevice(const std::string& name) const;
-    // buildingCatalog, as it applies to the calling thread's commands.
+    // buildingCatalog, as it applies to the calling thread's commands: true from the start of
+    // this thread's outermost catalog command to its end (catalogs sent from the callback of a
+    // catalog nest in it); commands that other threads send meanwhile name their devices as
+    // usual.
     bool catalogBuiltByThisThread() const;
+    // The catalog command's mark, kept by its dispatcher (CatalogFlag).
+    void beginCatalog();
+    void endCatalog();
     // Empties the set. The devices are destroyed at once, or when the last DeviceUse ends.
     void deleteDevices();
     void beginDeviceUse();
@@ -81,6 +86,9 @@ class TestComponent : public Persistent, public ComponentLink {
 
   private:
     void destroyRetiredDevices();
+
+    mutable std::mutex catalogMutex_;
+    int32_t catalogCommands_ = 0;  // in progress, over every thread and level; under catalogMutex_
 };
 
 // Held by a command that works with the component's devices while the host is called back: a

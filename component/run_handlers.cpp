@@ -27,17 +27,16 @@ Device* existingDevice(const TestComponent& component, const std::string& name) 
 }  // namespace
 
 std::string TestComponent::runTest(XmlObject& command) {
-    std::string deviceName = command.getAttribute(TagNames::device, "");
-    std::string testName = command.getAttribute(TagNames::test, "");
-    std::string componentText = command.getAttribute(TagNames::component, "");
+    std::string deviceName = command.getAttribute(TagNames::device);
+    std::string testName = command.getAttribute(TagNames::test);
+    std::string componentText = command.getAttribute(TagNames::component);
     try {
         // The host may send id from a callback of the run: the device must stay.
         DeviceUse use(*this);
         Device* device = existingDevice(*this, deviceName);
         return device->runTest(command);
     } catch (const MdaError& error) {
-        XmlObject reply;
-        reply.name = TagNames::testResult;
+        XmlObject reply = XmlObject::named(TagNames::testResult);
         reply.setAttribute(TagNames::device, deviceName);
         reply.setAttribute(TagNames::test, testName);
         reply.setAttribute(TagNames::component, componentText);
@@ -48,13 +47,12 @@ std::string TestComponent::runTest(XmlObject& command) {
 }
 
 std::string TestComponent::cancelTest(XmlObject& command) {
-    std::string deviceName = command.getAttribute(TagNames::device, "");
-    std::string testName = command.getAttribute(TagNames::test, "");
-    std::string componentText = command.getAttribute(TagNames::component, "");
+    std::string deviceName = command.getAttribute(TagNames::device);
+    std::string testName = command.getAttribute(TagNames::test);
+    std::string componentText = command.getAttribute(TagNames::component);
     Device* device = findDevice(deviceName);
     if (device == nullptr) {
-        XmlObject reply;
-        reply.name = TagNames::testResult;
+        XmlObject reply = XmlObject::named(TagNames::testResult);
         reply.setAttribute(TagNames::device, deviceName);
         reply.setAttribute(TagNames::test, testName);
         reply.setAttribute(TagNames::component, componentText);
@@ -63,8 +61,7 @@ std::string TestComponent::cancelTest(XmlObject& command) {
     }
     device->cancelTest(command);
     const Test* test = device->findTest(testName);
-    XmlObject reply;
-    reply.name = TagNames::diagOutput;
+    XmlObject reply = XmlObject::named(TagNames::diagOutput);
     reply.setAttribute(TagNames::loop, std::to_string(test != nullptr ? test->loop : 0));
     reply.setAttribute(TagNames::recordNum, std::to_string(test != nullptr ? test->recordNum : 0));
     reply.setAttribute(TagNames::type, TagNames::cancelTest);
@@ -73,14 +70,13 @@ std::string TestComponent::cancelTest(XmlObject& command) {
 }
 
 std::string TestComponent::runDiagnosis(XmlObject& command) {
-    std::string deviceName = command.getAttribute(TagNames::device, "");
-    std::string componentText = command.getAttribute(TagNames::component, "");
+    std::string deviceName = command.getAttribute(TagNames::device);
+    std::string componentText = command.getAttribute(TagNames::component);
     try {
         Device* device = existingDevice(*this, deviceName);
         return device->runDiagnosis(command);
     } catch (const MdaError& error) {
-        XmlObject reply;
-        reply.name = TagNames::diagOutput;
+        XmlObject reply = XmlObject::named(TagNames::diagOutput);
         reply.setAttribute(TagNames::type, "diagnosisResult");
         reply.setAttribute(TagNames::component, componentText);
         reply.setAttribute(TagNames::device, deviceName);

@@ -84,8 +84,7 @@ class LockHold {
 };
 
 std::string setCallbackReply() {
-    XmlObject reply;
-    reply.name = TagNames::diagOutput;
+    XmlObject reply = XmlObject::named(TagNames::diagOutput);
     reply.setAttribute(TagNames::type, TagNames::setCallback);
     reply.setAttribute(TagNames::status, translate("Success"));
     return reply.toText();
@@ -136,14 +135,14 @@ std::optional<std::string> cancelWithoutWaiting(const char* text,
     }
     std::optional<XmlObject> command;
     try {
-        command.emplace(std::string(text));
+        command.emplace(XmlObject::fromText(text));
     } catch (const std::runtime_error& e) {
         parseFailure.emplace(e.what());  // the parser's failure
         return std::nullopt;
     } catch (...) {
         return std::nullopt;
     }
-    if (compareNoCase(command->name, TagNames::cancelTest) != 0) {
+    if (!command->hasTag(TagNames::cancelTest)) {
         return std::nullopt;
     }
     const ComponentStateGuard guard(componentStateMutex());

@@ -5,6 +5,7 @@
 
 #include "component/component.h"
 #include "environment/failure_log_file.h"
+#include "frame/unread_state_files.h"
 #include "model/component_state_mutex.h"
 #include "mouse/fault_check_plan.h"
 #include "mouse/mouse_test_component.h"
@@ -24,16 +25,16 @@ constexpr const char* kDebugAttribute = "debugEnabled";
 // "1": the pointer test's description lists its fault checks as parameters.
 constexpr const char* kFaultChecksAttribute = "faultChecks";
 
-// A state file that is there but could not be read at Initialize: the fresh component must not
-// replace it at Uninitialize, whatever has become of its permissions meanwhile.
-std::string unreadStateFile;
+// State files that are there but could not be read at an Initialize: no component may replace
+// them, whatever has become of their permissions meanwhile.
+UnreadStateFiles unreadStateFiles;
 
 // The component saved in the state file, or null when the file does not give one. A damaged
 // file has been moved aside by then, so that the next save does not overwrite the only copy.
 TestComponent* restoreComponent(const std::string& stateFile) {
     StateFileResult read = readStateFile(stateFile, "MouseTestComponent");
     if (read.status == StateFileStatus::unreadable) {
-        unreadStateFile = stateFile;
+        unreadStateFiles.remember(stateFile);
         debugLog("State file %s cannot be read, starting fresh and leaving it as it is: %s\n",
                  stateFile.c_str(), read.reason.c_str());
         return nullptr;
@@ -47,6 +48,7 @@ TestComponent* restoreComponent(const std::string& stateFile) {
     if (read.status != StateFileStatus::loaded) {
         return nullptr;
     }
+    unreadStateFiles.forget(stateFile);
     auto* component = dynamic_cast<TestComponent*>(read.root.get());
     if (component != nullptr) {
         read.root.release();
@@ -55,7 +57,7 @@ TestComponent* restoreComponent(const std::string& stateFile) {
 }
 
 void saveComponent(const std::string& stateFile) {
-    if (stateFile == unreadStateFile) {
+    if (unreadStateFiles.holdsBack(stateFile)) {
         debugLog("State file %s not saved: it could not be read at Initialize\n",
                  stateFile.c_str());
         return;
@@ -88,14 +90,13 @@ void initializeComponent(const char* configXml) {
         debugLog("Initialize: previous component failed to stop\n");
     }
 
-    const XmlObject config(std::string(configXml != nullptr ? configXml : ""));
+    const XmlObject config = XmlObject::fromText(configXml != nullptr ? configXml : "");
     // Before the restore, so that the reason for a damaged state file reaches the log.
-    if (config.getAttribute(kDebugAttribute, "") == "1") {
+    if (config.getAttribute(kDebugAttribute) == "1") {
         setDebugEnabled(true);
     }
-    const std::string stateFile = config.getAttribute(kStateFileAttribute, "");
+    const std::string stateFile = config.getAttribute(kStateFileAttribute);
     TestComponent* component = nullptr;
-    unreadStateFile.clear();
     if (!stateFile.empty()) {
         component = restoreComponent(stateFile);
     }
@@ -105,8 +106,8 @@ void initializeComponent(const char* configXml) {
     // The dictionaries load under the guard too: a cancel request may translate meanwhile.
     const ComponentStateGuard guard(componentStateMutex());
     theComponent = component;
-    theComponent->componentName = config.getAttribute(TagNames::component, "");
-    setFaultChecksListed(config.getAttribute(kFaultChecksAttribute, "") == "1");
+    theComponent->componentName = config.getAttribute(TagNames::component);
+    setFaultChecksListed(config.getAttribute(kFaultChecksAttribute) == "1");
     theComponent->onInitialize();
 }
 
@@ -118,7 +119,7 @@ void uninitializeComponent(const char* configXml) {
     try {
         if (configXml != nullptr) {
             const XmlObject config{std::string(configXml)};
-            const std::string stateFile = config.getAttribute(kStateFileAttribute, "");
+            const std::string stateFile = config.getAttribute(kStateFileAttribute);
             if (!stateFile.empty()) {
                 saveComponent(stateFile);
             }
@@ -158,7 +159,7 @@ std::string commandFailureReply(const char* commandText, const MdaError* escaped
         std::string component;
         try {
             const XmlObject command{std::string(commandText != nullptr ? commandText : "")};
-            component = command.getAttribute(TagNames::component, "");
+            component = command.getAttribute(TagNames::component);
         } catch (const std::exception&) {
             // Parsed once already by the dispatcher; the component stays unnamed.
         }

@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "runtime/text_compare.h"
 #include "xml/xml_object.h"
 
 namespace {

@@ -7,7 +7,7 @@
 namespace {
 
 std::string figure(const XmlObject& check, const char* name) {
-    return check.getAttribute(name, "");
+    return check.getAttribute(name);
 }
 
 // "1 release", "2 releases".

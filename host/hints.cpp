@@ -5,6 +5,9 @@
 #include <iostream>
 #include <system_error>
 
+#include "host/platform_texts.h"
+#include "mouse/recorded_wmi_answer.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -24,12 +27,9 @@ std::string environmentValue(const char* name) {
 
 }  // namespace
 
-std::string discoveryDirectory() {
-    std::string root = environmentValue("DURIZER_SYSFS_ROOT");
-    if (root.empty()) {
-        root = "/sys";
-    }
-    return root + "/class/input";
+std::string discoveryPlace() {
+    const std::string answer = environmentValue(kWmiAnswerVariable);
+    return answer.empty() ? discoveryLocation() : "in the saved answer " + answer;
 }
 
 void hintUnknownDevice(const std::string& device, const std::vector<std::string>& listed,
@@ -39,23 +39,18 @@ void hintUnknownDevice(const std::string& device, const std::vector<std::string>
         std::cerr << " in this session: devices come from id (send id first) or from a "
                      "--state file\n";
     } else if (listed.empty()) {
-        std::cerr << ": id found no pointing devices in " << discoveryDirectory()
-                  << " (DURIZER_SYSFS_ROOT sets another sysfs root)\n";
+        const bool saved = !environmentValue(kWmiAnswerVariable).empty();
+        std::cerr << ": id found no pointing devices " << discoveryPlace() << " ("
+                  << (saved ? std::string(kWmiAnswerVariable) + " names it"
+                            : std::string(kOtherDiscoverySource))
+                  << ")\n";
     } else {
         std::cerr << "; id found " << joined(listed) << "\n";
     }
 }
 
 void hintWindowNotOpened() {
-    const std::string display = environmentValue("DISPLAY");
-    if (display.empty()) {
-        std::cerr << "mousediag: DISPLAY is not set, so the pointer test window has no X "
-                     "display to open on; run it on a desktop, or on Xvfb with DISPLAY=:N\n";
-    } else {
-        std::cerr << "mousediag: the pointer test window could not be opened on display " << display
-                  << " (DISPLAY); is that X server running, and may this user "
-                  << "use it?\n";
-    }
+    std::cerr << "mousediag: " << windowNotOpenedHint() << "\n";
 }
 
 void hintRetriesOutOfRange(const std::string& retries) {
@@ -70,8 +65,7 @@ void hintFaultChecksOutOfRange() {
 
 void hintLibraryNotLoaded() {
     std::cerr << "mousediag: name the library with --lib PATH (by default mousediag loads "
-                 "libdurizer.so from its own directory, or else the installed "
-              << DURIZER_SONAME << ")\n";
+              << kDefaultLibraryPlaces << ")\n";
 }
 
 void warnWithoutDictionaries(const std::string& language) {
@@ -87,7 +81,8 @@ void warnWithoutDictionaries(const std::string& language) {
     std::error_code failure;
     std::cerr << "mousediag: warning: no dictionary for --lang " << language << " in "
               << fs::current_path(failure).string() << " (looked for " << looked
-              << "); the texts stay English\n";
+              << "); the texts stay English (--data-dir DIR runs the session in the directory "
+                 "that holds them)\n";
 }
 
 void reportStateNotSaved(const std::string& path) {

@@ -23,5 +23,6 @@ void warnWithoutDictionaries(const std::string& language);
 // A state file that the library did not write.
 void reportStateNotSaved(const std::string& path);
 
-// Where discovery looks: DURIZER_SYSFS_ROOT (default /sys) and class/input.
-std::string discoveryDirectory();
+// Where id looked for pointing devices: the saved answer that DURIZER_WMI_ANSWER names, or
+// the platform's own source ("in /sys/class/input").
+std::string discoveryPlace();

@@ -1,7 +1,9 @@
 // mousediag: a small diagnostics host for the mouse test component.
 
+#include <filesystem>
 #include <iostream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "host/hints.h"
@@ -45,7 +47,7 @@ int printVersions(const HostOptions& options) {
     const char* reply = library.executeCommand("<getDiagVersion/>");
     std::string version;
     try {
-        version = XmlObject(std::string(reply != nullptr ? reply : "")).value;
+        version = XmlObject::fromText(reply != nullptr ? reply : "").text();
     } catch (const std::exception&) {
     }
     library.freeLastCommandResult();
@@ -55,6 +57,30 @@ int printVersions(const HostOptions& options) {
     std::cout << kComponentLibraryName << " " << (version.empty() ? "(no version reply)" : version)
               << " (" << path << ")\n";
     return version.empty() ? 1 : 0;
+}
+
+// --data-dir: the session runs in DIR, as the component reads its files from the current
+// directory. The paths given for mousediag itself keep meaning what they meant where it was
+// started; a library named without a directory is still left to the loader's search.
+bool enterDataDirectory(HostOptions& options, std::string& error) {
+    if (options.dataDirectory.empty()) {
+        return true;
+    }
+    namespace fs = std::filesystem;
+    std::error_code failure;
+    if (fs::path(options.libraryPath).has_parent_path()) {
+        options.libraryPath = fs::absolute(options.libraryPath, failure).string();
+    }
+    if (!options.stateFile.empty()) {
+        options.stateFile = fs::absolute(options.stateFile, failure).string();
+    }
+    fs::current_path(options.dataDirectory, failure);
+    if (failure) {
+        error = "cannot run the session in --data-dir " + options.dataDirectory + ": " +
+                failure.message();
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -68,7 +94,7 @@ int main(int argc, char** argv) {
         return usageError(error);
     }
     if (options.help) {
-        std::cout << kHostUsage;
+        std::cout << hostUsage();
         return 0;
     }
     if (options.version) {
@@ -79,6 +105,9 @@ int main(int argc, char** argv) {
     }
     if (options.stateView) {
         return showStateFile(options.stateViewFile, options.format);
+    }
+    if (!enterDataDirectory(options, error)) {
+        return usageError(error);
     }
     StateFileBefore stateBefore;
     if (!options.stateFile.empty() && !checkStateFile(options.stateFile, stateBefore, error)) {

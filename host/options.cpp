@@ -2,14 +2,23 @@
 
 #include <cstdlib>
 
-const char* const kHostUsage =
+#include "host/platform_texts.h"
+#include "host/system.h"
+
+namespace {
+
+// The usage text around the platform's parts (host/platform_texts.h).
+const char* const kUsageStart =
     R"(Usage: mousediag [OPTIONS] COMMAND [COMMAND...]
        mousediag [--format xml|json] state FILE
        mousediag xml FILE [--index] [--record N] [--scrambled]
                           [--query PATH [--filter F]] [--value PATH DEFAULT]
        mousediag --version | --help
 
-Loads libdurizer.so, the mouse test component, the way a diagnostics host does and drives
+Loads )";
+
+const char* const kUsageSessionAndCommands =
+    R"(, the mouse test component, the way a diagnostics host does and drives
 one session with it: InitializeTCTranslator (with --lang), Initialize, SetCallback, the
 commands in the order given, Uninitialize. Each reply goes to standard output as its XML
 text (or as JSON with --format json); events, questions and progress go to standard error
@@ -45,9 +54,11 @@ Commands:
   diagnose DEVICE          run the device's diagnoses; sends id first like run
   version                  the component's diagnostics version
   env                      the eight run-environment answers (1 yes, 0 no): dvmIsVorpel
-                           (the vorpel environment), dvmIsDiagsCD (the diagnostics boot
-                           CD), dvmIsFactory (a factory line: diagconfig.xml has
-                           "factory"), dvmIsBrisane (diagconfig.xml has "brisane"),
+                           (the vorpel environment, see --environment), dvmIsDiagsCD (the
+                           diagnostics boot CD), dvmIsFactory (a factory line:
+                           diagconfig.xml has "factory"), dvmIsBrisane (diagconfig.xml has
+                           "brisane": brisane is one more setting of the suite, which the
+                           component only reports; the mouse test does not depend on it),
                            dvmIsOnline (an ordinary installed system: neither vorpel nor
                            the boot CD), dvmIsSurveyOnly (diagconfig.xml asks for a
                            survey only in this environment), dvmUseHealthDriver (the
@@ -58,11 +69,16 @@ Commands:
                            shows them, without loading the library (a command of its own)
 
 Options:
-  --lib PATH               the library (default: libdurizer.so beside this program, or
-                           else the installed libdurizer.so.9 that the loader finds)
-  --lang CODE              start the translator in language CODE (dictionaries
+)";
+
+const char* const kUsageOptions =
+    R"(  --lang CODE              start the translator in language CODE (dictionaries
                            DOMAIN.CODE.xml and error maps DOMAIN.err.xml of the current
-                           directory)
+                           directory, or of --data-dir)
+  --data-dir DIR           run the session in DIR, where the component reads its
+                           dictionaries, error maps and diagconfig.xml (and writes its
+                           failure file); --lib and --state paths stay relative to the
+                           directory mousediag was started in
   --component NAME         the component name of the session (default "durizer.so")
   --state FILE             keep the devices in FILE from one session to the next; a new or
                            empty FILE is created, an existing file must be a state file
@@ -73,12 +89,14 @@ Options:
                            is not a terminal
   --environment NAME       where the session pretends to run: online (the default: an
                            ordinary installed system, the environment variables as they
-                           are), diagscd (the diagnostics boot CD; defines KESTRIX_CD) or
-                           vorpel (the special vorpel environment; defines VORPEL), set
-                           before Initialize. The component offers its Mouse Pointer Test
-                           on discovered devices only off-line, so on an ordinary desktop
-                           "run" needs --environment diagscd (or vorpel); online it
-                           answers "Test not found".
+                           are), diagscd (short for diagnostics CD: the suite started from
+                           its own boot CD rather than from the installed system; defines
+                           KESTRIX_CD) or vorpel (the suite's name for a second off-line
+                           setting, which the component treats like the boot CD; defines
+                           VORPEL), set before Initialize. The component offers its Mouse
+                           Pointer Test on discovered devices only off-line, so on an
+                           ordinary desktop "run" needs --environment diagscd (or vorpel);
+                           online it answers "Test not found".
   --format xml|json        how replies are written: xml (the default) is the library's
                            text; json maps each element to an object with "element",
                            "attributes", "text" and "children", one reply a line
@@ -90,16 +108,26 @@ and writes it back as text: --index lists the records of a record file, --record
 record N, --scrambled reads a scrambled file, --query prints each element that PATH selects
 (with an optional filter), --value prints the text at PATH or DEFAULT.
 
-Discovery reads sysfs under DURIZER_SYSFS_ROOT (default /sys). The pointer test window needs
-an X display (DISPLAY).
+)";
 
+const char* const kUsageExitStatus =
+    R"(
 Exit status: 0 when no reply was an error and every run and diagnosis passed; 1 otherwise
 (a reply that is or holds an error, a failed, canceled, blocked or unfinished run or
 diagnosis, a library that cannot be loaded, a state that could not be saved; for state: a
-damaged file; for xml: a parse error, whose message goes to standard error); 2 for a usage
-error (also: --state naming a file that is not a state file; for state and xml: the file
-could not be loaded, is empty or starts with a zero byte).
+file that is not a state file, such as one starting with a zero byte (an empty file is a
+state without devices: 0); for xml: a parse error, whose message goes to standard error); 2
+for a usage error (also: --state naming a file that is not a state file, --data-dir naming
+no directory; for state: a file that cannot be read; for xml: nothing loaded, from a file
+that is missing, empty or starts with a zero byte).
 )";
+
+}  // namespace
+
+std::string hostUsage() {
+    return std::string(kUsageStart) + kComponentLibraryName + kUsageSessionAndCommands +
+           kLibraryOptionHelp + kUsageOptions + kDiscoveryAndWindowHelp + kUsageExitStatus;
+}
 
 namespace {
 
@@ -188,6 +216,10 @@ bool parseHostOptions(const std::vector<std::string>& args, HostOptions& options
             }
         } else if (arg == "--state") {
             if (!takeValue(arg, options.stateFile)) {
+                return false;
+            }
+        } else if (arg == "--data-dir") {
+            if (!takeValue(arg, options.dataDirectory)) {
                 return false;
             }
         } else if (arg == "--version") {

@@ -26,6 +26,7 @@ struct HostOptions {
     bool languageGiven = false;
     std::string component = "durizer.so";
     std::string stateFile;
+    std::string dataDirectory;  // --data-dir: the session's working directory; empty: as started
     bool debug = false;
     int answer = 0;
     bool answerGiven = false;
@@ -46,4 +47,5 @@ struct HostOptions {
 bool parseHostOptions(const std::vector<std::string>& args, HostOptions& options,
                       std::string& error);
 
-extern const char* const kHostUsage;
+// The --help text, with this platform's library, discovery and window.
+std::string hostUsage();

@@ -8,7 +8,7 @@
 namespace {
 
 std::string attribute(const XmlObject& element, const char* name) {
-    return element.getAttribute(name, "");
+    return element.getAttribute(name);
 }
 
 // Caption and value of one detail line of a device block.
@@ -16,17 +16,17 @@ using DetailLine = std::pair<std::string, std::string>;
 
 std::vector<DetailLine> detailLines(const XmlObject& device) {
     std::vector<DetailLine> lines;
-    for (const XmlObject& child : device.children) {
-        if (compareNoCase(child.name, "property") == 0) {
+    for (const XmlObject& child : device.childElements()) {
+        if (child.hasTag("property")) {
             lines.emplace_back(attribute(child, "caption"), attribute(child, "value"));
-        } else if (compareNoCase(child.name, "interface") == 0) {
+        } else if (child.hasTag("interface")) {
             lines.emplace_back("interface",
                                attribute(child, "name") + " " + attribute(child, "caption"));
-        } else if (compareNoCase(child.name, "test") == 0) {
+        } else if (child.hasTag("test")) {
             lines.emplace_back("test",
                                attribute(child, "name") + " (" + attribute(child, "caption") + ")");
-        } else if (compareNoCase(child.name, "error") == 0) {
-            lines.emplace_back("error", attribute(child, "caption") + ": " + child.value);
+        } else if (child.hasTag("error")) {
+            lines.emplace_back("error", attribute(child, "caption") + ": " + child.text());
         }
     }
     return lines;
@@ -67,18 +67,18 @@ std::string jsonString(const std::string& text) {
 std::string jsonOf(const XmlObject& element) {
     std::string out = "{\"element\":" + jsonString(element.name) + ",\"attributes\":{";
     bool first = true;
-    for (const XmlAttribute& entry : element.attributes) {
+    for (const XmlAttribute& entry : element.attributeList()) {
         out += (first ? "" : ",") + jsonString(entry.name) + ":" + jsonString(entry.value);
         first = false;
     }
     out += "}";
-    if (!element.value.empty()) {
-        out += ",\"text\":" + jsonString(element.value);
+    if (!element.text().empty()) {
+        out += ",\"text\":" + jsonString(element.text());
     }
-    if (!element.children.empty()) {
+    if (!element.childElements().empty()) {
         out += ",\"children\":[";
         first = true;
-        for (const XmlObject& child : element.children) {
+        for (const XmlObject& child : element.childElements()) {
             out += (first ? "" : ",") + jsonOf(child);
             first = false;
         }

@@ -1,10 +1,10 @@
 #include "host/reply_status.h"
 
 const XmlObject* firstError(const XmlObject& reply) {
-    if (compareNoCase(reply.name, "error") == 0) {
+    if (reply.hasTag("error")) {
         return &reply;
     }
-    for (const XmlObject& child : reply.children) {
+    for (const XmlObject& child : reply.childElements()) {
         if (const XmlObject* found = firstError(child)) {
             return found;
         }

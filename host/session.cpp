@@ -31,7 +31,7 @@ struct SessionState {
 SessionState session;
 
 std::string attribute(const XmlObject& element, const char* name) {
-    return element.getAttribute(name, "");
+    return element.getAttribute(name);
 }
 
 void printPromptLines(const XmlObject& prompt, const std::string& question) {
@@ -93,7 +93,8 @@ void printUpdate(const XmlObject& event) {
 
 char* answerPrompt(const XmlObject& event) {
     // The question's text, without the blanks that separate it from the options.
-    const std::string question = event.value.substr(0, event.value.find_last_not_of(" \t\r\n") + 1);
+    const std::string& text = event.text();
+    const std::string question = text.substr(0, text.find_last_not_of(" \t\r\n") + 1);
     if (session.progress != nullptr) {
         session.progress->questionAsked(question);
     }
@@ -114,13 +115,13 @@ char* answerPrompt(const XmlObject& event) {
 char* onEvent(const char* eventText) {
     try {
         const XmlObject event{std::string(eventText != nullptr ? eventText : "")};
-        if (compareNoCase(event.name, "diagEvent") == 0) {
+        if (event.hasTag("diagEvent")) {
             const std::string description = attribute(event, "description");
             std::cerr << "[event] " + attribute(event, "caption") +
                              (description.empty() ? "" : ": " + description) + "\n";
-        } else if (compareNoCase(event.name, "diagUpdate") == 0) {
+        } else if (event.hasTag("diagUpdate")) {
             printUpdate(event);
-        } else if (compareNoCase(event.name, "diagPrompt") == 0) {
+        } else if (event.hasTag("diagPrompt")) {
             return answerPrompt(event);
         } else {
             std::cerr << "[" << event.name << "] " << event.toText();
@@ -136,8 +137,7 @@ void* noDataRepository() {
 }
 
 std::string configurationText(const HostOptions& options, bool withStateFile) {
-    XmlObject config;
-    config.name = "configuration";
+    XmlObject config = XmlObject::named("configuration");
     if (withStateFile && !options.stateFile.empty()) {
         config.setAttribute("persistentFilename", options.stateFile);
     }
@@ -149,8 +149,7 @@ std::string configurationText(const HostOptions& options, bool withStateFile) {
 }
 
 XmlObject commandElement(const char* tag, const HostOptions& options) {
-    XmlObject command;
-    command.name = tag;
+    XmlObject command = XmlObject::named(tag);
     command.setAttribute("component", options.component);
     return command;
 }
@@ -233,7 +232,7 @@ class Session {
         XmlObject parsed;
         bool readable = true;
         try {
-            parsed = XmlObject(reply);
+            parsed = XmlObject::fromText(reply);
         } catch (const std::exception& e) {
             readable = false;
         }
@@ -248,7 +247,7 @@ class Session {
         if (replyReportsFailure(parsed)) {
             failed = true;
         }
-        if (compareNoCase(parsed.name, "idResult") == 0) {
+        if (parsed.hasTag("idResult")) {
             rememberDevices(parsed);
         }
         return parsed;
@@ -298,10 +297,10 @@ class Session {
 
     void listDevices() {
         const XmlObject reply = execute(commandElement("id", options).toText(), false);
-        if (compareNoCase(reply.name, "idResult") != 0) {
+        if (!reply.hasTag("idResult")) {
             print(reply.toText(), reply, true);
         } else if (reply.childrenNamed("device").empty()) {
-            std::cout << "No pointing devices found in " << discoveryDirectory() << ".\n";
+            std::cout << "No pointing devices found " << discoveryPlace() << ".\n";
         } else {
             std::cout << deviceTable(reply);
         }
@@ -323,7 +322,7 @@ class Session {
         const XmlObject* error = firstError(reply);
         const bool namesDevice =
             error != nullptr &&
-            error->value.substr(0, error->value.find_last_not_of(" \t\r\n") + 1) == device;
+            error->text().substr(0, error->text().find_last_not_of(" \t\r\n") + 1) == device;
         if (idSent || namesDevice) {
             hintUnknownDevice(device, listedNames, idSent);
         }
@@ -363,7 +362,7 @@ class Session {
             session.progress = nullptr;
         }
         std::cerr << faultCheckSummary(result) << std::flush;
-        if (result.getAttribute("currentState", "") != "passed") {
+        if (result.getAttribute("currentState") != "passed") {
             failed = true;
         }
         hintAfterRun(command, result);

@@ -4,34 +4,28 @@
 #include <iterator>
 #include <system_error>
 
+#include "persist/state_file.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
-// Tag 3 (an object pointer), index 0, the class name as a text, class version 0.
-const std::string& stateFileHeader() {
-    static const std::string header =
-        std::string("\x03\0\0\0\0\x12\0\0\0", 9) + "MouseTestComponent" + std::string(4, '\0');
-    return header;
-}
+// Enough of a file's first bytes for the start of its root object (tag, number, class name).
+constexpr std::streamsize kStartBytes = 64;
 
-// The first bytes of a file, as many as the header has; false when it cannot be read.
+// The first bytes of a file; false when it cannot be read.
 bool readStart(const std::string& path, std::string& start) {
     std::ifstream in(path, std::ios::binary);
     if (!in.is_open()) {
         return false;
     }
-    start.resize(stateFileHeader().size());
-    in.read(start.data(), static_cast<std::streamsize>(start.size()));
+    start.resize(kStartBytes);
+    in.read(start.data(), kStartBytes);
     start.resize(static_cast<size_t>(in.gcount()));
     return !in.bad();
 }
 
 }  // namespace
-
-bool hasStateFileHeader(const std::string& bytes) {
-    return bytes.compare(0, stateFileHeader().size(), stateFileHeader()) == 0;
-}
 
 bool readWholeFile(const std::string& path, std::string& content) {
     std::ifstream in(path, std::ios::binary);
@@ -65,7 +59,8 @@ bool checkStateFile(const std::string& path, StateFileBefore& before, std::strin
     before.empty = start.empty();
     before.modified = fs::last_write_time(path, failure);
     // Only a state file is read whole: it is small, and another file may be anything.
-    if (!before.empty && (!hasStateFileHeader(start) || !readWholeFile(path, before.content))) {
+    if (!before.empty &&
+        (!beginsAsStateFileOf(start, kStateFileClass) || !readWholeFile(path, before.content))) {
         error = "--state " + path +
                 " is not a state file of this component; it is left as it is (name a new "
                 "file, or remove this one)";
@@ -78,7 +73,7 @@ bool stateFileSaved(const std::string& path, const StateFileBefore& before) {
     std::string content;
     std::error_code failure;
     if (!fs::is_regular_file(path, failure) || !readWholeFile(path, content) ||
-        !hasStateFileHeader(content)) {
+        !beginsAsStateFileOf(content, kStateFileClass)) {
         return false;
     }
     // A save that failed leaves the old state file behind, unchanged.

@@ -12,9 +12,8 @@ struct StateFileBefore {
     std::filesystem::file_time_type modified;
 };
 
-// Whether `bytes` begin as every state file of this component does: the component written
-// as the first object pointer, of class MouseTestComponent, version 0.
-bool hasStateFileHeader(const std::string& bytes);
+// The class of the object that every state file of this component holds.
+inline constexpr const char* kStateFileClass = "MouseTestComponent";
 
 // Checks the file that --state names before the library sees it: a missing or empty file or
 // a state file of this component is fine; anything else is refused (false, `error` naming the

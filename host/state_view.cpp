@@ -23,8 +23,7 @@ namespace {
 // The device element as id writes it, with the tests the device holds: nothing is added to
 // the device and no event is sent.
 XmlObject heldDeviceElement(Device& device) {
-    XmlObject element;
-    element.name = "device";
+    XmlObject element = XmlObject::named("device");
     element.setAttribute("name", device.name);
     element.setAttribute("class", device.classText());
     element.setAttribute("caption", device.caption);
@@ -35,7 +34,7 @@ XmlObject heldDeviceElement(Device& device) {
     device.addInterfaceElements(element);
     for (Test* test : device.tests) {
         if (test != nullptr) {
-            element.addChild(XmlObject(test->describe()));
+            element.addChild(XmlObject::fromText(test->describe()));
         }
     }
     element.setAttribute("diagnosable", device.diagnoses.empty() ? "0" : "1");
@@ -43,17 +42,17 @@ XmlObject heldDeviceElement(Device& device) {
 }
 
 XmlObject stateElement(const std::string& content) {
-    XmlObject state;
-    state.name = "stateFile";
+    XmlObject state = XmlObject::named("stateFile");
     if (content.empty()) {
         return state;  // taken as a new state file: nothing saved yet
     }
-    if (!hasStateFileHeader(content)) {
+    // The library's own reader decides; only a file that does not even begin as one is named so.
+    if (!beginsAsStateFileOf(content, kStateFileClass)) {
         throw std::runtime_error("not a state file of this component");
     }
     registerLibraryClasses();
     std::istringstream input(content);
-    const std::unique_ptr<Persistent> root = readStateStream(input, "MouseTestComponent");
+    const std::unique_ptr<Persistent> root = readStateStream(input, kStateFileClass);
     auto* component = dynamic_cast<TestComponent*>(root.get());
     state.setAttribute("component", component->componentName);
     for (Device* device : component->devices) {

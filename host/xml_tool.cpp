@@ -102,7 +102,7 @@ int runXmlTool(const std::vector<std::string>& args) {
         return 2;
     }
     if (options.help) {
-        std::cout << kHostUsage;
+        std::cout << hostUsage();
         return 0;
     }
     XmlObject document;

@@ -204,7 +204,7 @@ void Device::addTestDescribed(Test* test, XmlObject& parent) {
         return;
     }
     addTest(test);
-    parent.addChild(XmlObject(test->describe()));
+    parent.addChild(XmlObject::fromText(test->describe()));
 }
 
 void Device::addDiagnosis(Diagnosis* diagnosis) {
@@ -243,8 +243,7 @@ void Device::addPropertyEntry(Interface* entry) {
 
 void Device::addInterfaceElements(XmlObject& deviceElement) const {
     for (const Interface& connection : interfaces) {
-        XmlObject child;
-        child.name = TagNames::interface;
+        XmlObject child = XmlObject::named(TagNames::interface);
         child.setAttribute(TagNames::name, connection.name);
         child.setAttribute(TagNames::caption, connection.caption);
         child.setAttribute(TagNames::description, connection.description);
@@ -256,8 +255,7 @@ void Device::addInterfaceElements(XmlObject& deviceElement) const {
 }
 
 std::string Device::catalogXml(bool catalogOnly) {
-    XmlObject element;
-    element.name = TagNames::device;
+    XmlObject element = XmlObject::named(TagNames::device);
     element.setAttribute(TagNames::name, name);
     element.setAttribute(TagNames::class_, classText());
     element.setAttribute(TagNames::caption, caption);
@@ -290,7 +288,7 @@ std::string Device::catalogXml(bool catalogOnly) {
 }
 
 void Device::cancelTest(XmlObject& command) {
-    const std::string testName = command.getAttribute(TagNames::test, "");
+    const std::string testName = command.getAttribute(TagNames::test);
     Test* test = findTest(testName);
     if (test == nullptr) {
         throw MdaError(ErrorCaption::testNotFound, testName);

@@ -49,8 +49,7 @@ void Diagnosis::stream(ptstream& s, bool writing, uint32_t) {
 }
 
 void Diagnosis::addInfo(XmlObject& result, const std::string& infoCaption, Device* about) {
-    XmlObject info;
-    info.name = TagNames::info;
+    XmlObject info = XmlObject::named(TagNames::info);
     info.setAttribute(TagNames::component, componentNameOr(""));
     info.setAttribute(TagNames::device, deviceNameOf(about != nullptr ? about : device));
     info.setAttribute(TagNames::caption, infoCaption);
@@ -76,8 +75,7 @@ void Diagnosis::addWarning(XmlObject& result, const std::string& message,
 }
 
 void Diagnosis::addFormattedTextFile(XmlObject& result, const std::string& fileName) {
-    XmlObject file;
-    file.name = TagNames::formattedTextFile;
+    XmlObject file = XmlObject::named(TagNames::formattedTextFile);
     file.setAttribute(TagNames::filename, fileName);
     result.addChild(std::move(file));
 }
@@ -85,29 +83,25 @@ void Diagnosis::addFormattedTextFile(XmlObject& result, const std::string& fileN
 void Diagnosis::addDeviceAction(XmlObject& result, const std::string& action,
                                 const std::string& actionCaption, Device* about,
                                 Device* subDevice) {
-    XmlObject offered;
-    offered.name = TagNames::deviceAction;
+    XmlObject offered = XmlObject::named(TagNames::deviceAction);
     offered.setAttribute(TagNames::caption, actionCaption);
     offered.setAttribute(TagNames::component, componentNameOr(""));
     offered.setAttribute(TagNames::device, deviceNameOf(about != nullptr ? about : device));
     if (subDevice != nullptr) {
         offered.setAttribute(TagNames::subDevice, subDevice->name);
     }
-    XmlObject actionElement;
-    actionElement.name = action;
+    XmlObject actionElement = XmlObject::named(action);
     offered.addChild(std::move(actionElement));
     result.addChild(std::move(offered));
 }
 
 XmlObject Diagnosis::run(XmlObject& command) {
     uint32_t start = dvmGetTickCount();
-    XmlObject result;
-    result.name = "diagnosisResult";
+    XmlObject result = XmlObject::named("diagnosisResult");
     result.setAttribute(TagNames::component,
-                        componentNameOr(command.getAttribute(TagNames::component, "")));
-    result.setAttribute(TagNames::device, device != nullptr
-                                              ? device->name
-                                              : command.getAttribute(TagNames::device, ""));
+                        componentNameOr(command.getAttribute(TagNames::component)));
+    result.setAttribute(TagNames::device,
+                        device != nullptr ? device->name : command.getAttribute(TagNames::device));
     result.setAttribute(TagNames::Diagnosis, name);
 
     auto failWith = [&](const std::string& what) {

@@ -24,8 +24,7 @@ std::string diagnosisCaption(const std::string& deviceText) {
 
 std::string Device::runDiagnosis(XmlObject& command) {
     std::string deviceText = caption.empty() ? name : caption;
-    XmlObject result;
-    result.name = "diagnosisResult";
+    XmlObject result = XmlObject::named("diagnosisResult");
     result.setAttribute(TagNames::device, name);
     result.setAttribute(TagNames::caption, diagnosisCaption(deviceText));
 
@@ -41,21 +40,20 @@ std::string Device::runDiagnosis(XmlObject& command) {
         notifyOutput(translate("Diagnosis Started"), outputText);
 
         XmlObject partial = diagnosis->run(command);
-        std::string verdict = partial.getAttribute(TagNames::currentState, "");
+        std::string verdict = partial.getAttribute(TagNames::currentState);
         if (verdict != TagNames::passed) {
             allPassed = false;
         }
         if (verdict == TagNames::unavailable) {
             anyUnavailable = true;
         }
-        for (const XmlObject& finding : partial.children) {
+        for (const XmlObject& finding : partial.childElements()) {
             result.addChild(finding);
         }
         notifyOutput(translate("Diagnosis Finished"), outputText);
 
         if (ComponentLink* component = linkedComponent()) {
-            XmlObject update;
-            update.name = TagNames::diagUpdate;
+            XmlObject update = XmlObject::named(TagNames::diagUpdate);
             update.setAttribute(TagNames::device, name);
             update.setAttribute(TagNames::percentComplete, std::to_string((i + 1) * 100 / count));
             component->sendEvent(update.toText());

@@ -20,8 +20,7 @@ void Parameter::stream(ptstream& s, bool writing, uint32_t /*version*/) {
 }
 
 XmlObject Parameter::toXml() const {
-    XmlObject element;
-    element.name = TagNames::parameter;
+    XmlObject element = XmlObject::named(TagNames::parameter);
     element.setAttribute(TagNames::name, name);
     element.setAttribute(TagNames::caption, caption);
     element.setAttribute(TagNames::description, description);

@@ -49,7 +49,7 @@ void ParameterList::add(Parameter* parameter) {
 
 void ParameterList::setFromCommand(const XmlObject& command) {
     for (Parameter* parameter : parameters) {
-        parameter->setValue(command.getAttribute(parameter->name, ""));
+        parameter->setValue(command.getAttribute(parameter->name));
     }
 }
 

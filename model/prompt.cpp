@@ -62,8 +62,7 @@ std::string Prompt::ask(const std::string& message, const std::vector<std::strin
                         const std::string& height) {
     options = choices;
 
-    XmlObject question;
-    question.name = TagNames::diagPrompt;
+    XmlObject question = XmlObject::named(TagNames::diagPrompt);
     question.setAttribute(TagNames::test, testName);
     question.setAttribute(TagNames::device, deviceName);
     question.setAttribute(TagNames::type, type);
@@ -74,15 +73,14 @@ std::string Prompt::ask(const std::string& message, const std::vector<std::strin
     if (superLed) {
         question.setAttribute(TagNames::titleCaption, translate("Super LED Test"));
     }
-    question.value = message;
+    question.setText(message);
 
     LedImageTable table;
     if (superLed) {
         table = ledImageTable();
     }
     for (size_t i = 0; i < options.size(); ++i) {
-        XmlObject option;
-        option.name = TagNames::option;
+        XmlObject option = XmlObject::named(TagNames::option);
         option.setAttribute(TagNames::caption, translate(options[i]));
         // Options past the table's rows get neither hotkey nor image.
         if (superLed && i < table.kinds.size()) {
@@ -100,8 +98,8 @@ std::string Prompt::ask(const std::string& message, const std::vector<std::strin
     if (answerText.empty()) {
         return "";  // no component, or the host answered nothing
     }
-    XmlObject answer(answerText);
-    return answer.getAttribute(TagNames::value, "");
+    const XmlObject answer = XmlObject::fromText(answerText);
+    return answer.getAttribute(TagNames::value);
 }
 
 void setPromptContext(Prompt& prompt, const Test& test) {

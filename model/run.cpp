@@ -84,8 +84,7 @@ void Test::setOperationCaption(const std::string& text) {
 }
 
 XmlObject Test::updateXml(const std::string& elementName) const {
-    XmlObject element;
-    element.name = elementName;
+    XmlObject element = XmlObject::named(elementName);
     if (device != nullptr) {
         element.setAttribute(TagNames::device, device->name);
     }
@@ -100,18 +99,17 @@ XmlObject Test::updateXml(const std::string& elementName) const {
 
 XmlObject Test::resultXml() {
     XmlObject element = updateXml(TagNames::testResult);
-    XmlObject collected;
-    collected.name = TagNames::output;
-    collected.value = output.str();
+    XmlObject collected = XmlObject::named(TagNames::output);
+    collected.setText(output.str());
     element.addChild(std::move(collected));
-    for (XmlObject& reported : outputElements.children) {
-        element.addChild(std::move(reported));
+    for (const XmlObject& reported : outputElements.childElements()) {
+        element.addChild(reported);
     }
     resetOutput();
     // A difference of 32-bit ticks stays right across the tick's wrap-around.
     uint32_t elapsed = ticksBetween(startTick, dvmGetTickCount());
     element.setAttribute(TagNames::testTime, durationText(static_cast<double>(elapsed) / 1000));
-    if (compareNoCase(lastError.name, TagNames::error) == 0) {
+    if (lastError.hasTag(TagNames::error)) {
         element.addChild(lastError);
     }
     return element;
@@ -130,18 +128,18 @@ void Test::recordError(const MdaError& error) {
     if (device != nullptr && !device->description.empty()) {
         text = device->description + ", ";
     }
-    if (!lastError.value.empty()) {
-        text += lastError.value + ", ";
+    if (!lastError.text().empty()) {
+        text += lastError.text() + ", ";
     }
     text += translate("Ran on CPU ") + std::to_string(ranOnCpu);
-    lastError.value = text;
+    lastError.setText(std::move(text));
 }
 
-std::string Test::markBlocked() {
+XmlObject Test::markBlocked() {
     currentState = TagNames::blocked;
     setPercentComplete(0, 100);
     resetOutput();
-    return resultXml().toText();
+    return resultXml();
 }
 
 void Test::markRunning() {
@@ -149,40 +147,40 @@ void Test::markRunning() {
     setPercentComplete(0, 100);
 }
 
-std::string Test::markPassed() {
+XmlObject Test::markPassed() {
     currentState = TagNames::passed;
     setPercentComplete(100, 100);
-    return resultXml().toText();
+    return resultXml();
 }
 
-std::string Test::markCanceled() {
+XmlObject Test::markCanceled() {
     currentState = TagNames::canceled;
-    return resultXml().toText();
+    return resultXml();
 }
 
-std::string Test::markFailed() {
+XmlObject Test::markFailed() {
     currentState = TagNames::failed;
     setPercentComplete(100, 100);
     XmlObject element = resultXml();
     if (element.childrenNamed(TagNames::error).empty()) {
         element.addChild(MdaError(ErrorCaption::missingErrorDescription, "").toXml());
     }
-    return element.toText();
+    return element;
 }
 
-std::string Test::internalError(const std::string& what) {
+XmlObject Test::internalError(const std::string& what) {
     recordError(internalErrorFor(device, name, what));
     return markFailed();
 }
 
 bool Test::runOnce(XmlObject& command) {
     attached();
-    parameters.setFromCommand(XmlObject(command));
+    parameters.setFromCommand(command);
     return run(command);
 }
 
 // The retry rule, then the tries until one passes or a cancel is seen; the result element.
-std::string Test::runTries(XmlObject& command) {
+XmlObject Test::runTries(XmlObject& command) {
     retries = retriesOf(command);
     if (romTest) {
         retries = 0;
@@ -196,7 +194,7 @@ std::string Test::runTries(XmlObject& command) {
     ranOnCpu = 0;
     debugLog("%s\n", command.toText().c_str());
     attached();
-    parameters.setFromCommand(XmlObject(command));
+    parameters.setFromCommand(command);
 
     bool passed = false;
     for (int32_t i = 0; i <= retries && !passed; ++i) {
@@ -227,7 +225,7 @@ std::string Test::runTries(XmlObject& command) {
     }
 }
 
-std::string Test::performRun(XmlObject& command) {
+XmlObject Test::performRun(XmlObject& command) {
     RunInProgress inProgress(runsInProgress);
     operationCaption.clear();
     superLedTest = command.getAttribute(TagNames::superLedTest, "0") != "0";
@@ -240,13 +238,13 @@ std::string Test::performRun(XmlObject& command) {
     }
 
     BusyDevice busyDevice(locksDevice() ? device : nullptr);
-    std::string result;
+    XmlObject result;
     try {
         {
             // A cancel request from another thread reads them for its reply.
             const ComponentStateGuard guard(componentStateMutex());
-            loop = leadingDecimal(command.getAttribute(TagNames::loop, ""));
-            recordNum = leadingDecimal(command.getAttribute(TagNames::recordNum, ""));
+            loop = leadingDecimal(command.getAttribute(TagNames::loop));
+            recordNum = leadingDecimal(command.getAttribute(TagNames::recordNum));
         }
         cancelRequested = false;
         markRunning();
@@ -281,7 +279,7 @@ std::string Test::performRun(XmlObject& command) {
 }
 
 std::string Device::runTest(XmlObject& command) {
-    std::string testName = command.getAttribute(TagNames::test, "");
+    std::string testName = command.getAttribute(TagNames::test);
     Test* test = findTest(testName);
     if (test == nullptr) {
         MdaError error(ErrorCaption::testNotFound, testName);
@@ -293,12 +291,11 @@ std::string Device::runTest(XmlObject& command) {
     notifyOutput(translate("Test Started"), deviceText + " - " + testText);
 
     beginAccess();
-    std::string result = test->performRun(command);
+    const XmlObject result = test->performRun(command);
     endAccess();
 
-    XmlObject resultElement(result);
-    std::string state = resultElement.getAttribute(TagNames::currentState, "");
+    const std::string state = result.getAttribute(TagNames::currentState);
     notifyOutput(translate("Test") + " " + translate(state),
-                 deviceText + " - " + testText + ";" + resultElement.value);
-    return result;
+                 deviceText + " - " + testText + ";" + result.text());
+    return result.toText();
 }

@@ -149,8 +149,7 @@ bool Test::isBlocked() const {
 }
 
 std::string Test::describe() {
-    XmlObject element;
-    element.name = TagNames::test;
+    XmlObject element = XmlObject::named(TagNames::test);
     element.setAttribute(TagNames::name, name);
     element.setAttribute(TagNames::caption, caption);
     element.setAttribute(TagNames::description, description);
@@ -175,8 +174,7 @@ std::string Test::describe() {
         element.setAttribute(TagNames::unavailable, unavailableReason);
     }
     if (!romTest) {
-        XmlObject retriesParameter;
-        retriesParameter.name = TagNames::parameter;
+        XmlObject retriesParameter = XmlObject::named(TagNames::parameter);
         retriesParameter.setAttribute(TagNames::name, TagNames::retries);
         retriesParameter.setAttribute(TagNames::caption, translate("Retries"));
         retriesParameter.setAttribute(TagNames::description,

@@ -83,21 +83,22 @@ class Test : public Persistent {
 
     void addParameter(Parameter* parameter);
 
-    // The run and its states (defined with the test run).
-    std::string performRun(XmlObject& command);
-    std::string runTries(XmlObject& command);
+    // The run and its states (defined with the test run). The run and the state changes that
+    // end it give the result element; its text is made where it is sent.
+    XmlObject performRun(XmlObject& command);
+    XmlObject runTries(XmlObject& command);
     void setPercentComplete(uint32_t done, uint32_t total);
     void setOperationCaption(const std::string& text);
     XmlObject updateXml(const std::string& elementName) const;
     XmlObject resultXml();
     void resetOutput();
     void recordError(const MdaError& error);
-    std::string markBlocked();
+    XmlObject markBlocked();
     void markRunning();
-    std::string markPassed();
-    std::string markCanceled();
-    std::string markFailed();
-    std::string internalError(const std::string& what);
+    XmlObject markPassed();
+    XmlObject markCanceled();
+    XmlObject markFailed();
+    XmlObject internalError(const std::string& what);
     bool runOnce(XmlObject& command);
 
     // Questions to the user (defined with the prompts).

@@ -64,7 +64,7 @@ std::vector<std::unique_ptr<PointerStage>> FaultCheckPlan::stages() const {
 FaultCheckPlan readFaultCheckPlan(const XmlObject& command) {
     FaultCheckPlan plan;
     for (const PlanAttribute& attribute : kAttributes) {
-        const int value = decimalWithin(command.getAttribute(attribute.name, ""), attribute.max);
+        const int value = decimalWithin(command.getAttribute(attribute.name), attribute.max);
         if (value < 0) {
             throw FrontendError(translate("Parameter outside acceptable range"), "");
         }
@@ -75,8 +75,7 @@ FaultCheckPlan readFaultCheckPlan(const XmlObject& command) {
 
 void addFaultCheckParameters(XmlObject& testElement) {
     for (const PlanAttribute& attribute : kAttributes) {
-        XmlObject parameter;
-        parameter.name = TagNames::parameter;
+        XmlObject parameter = XmlObject::named(TagNames::parameter);
         parameter.setAttribute(TagNames::name, attribute.name);
         parameter.setAttribute(TagNames::caption, translate(attribute.caption));
         parameter.setAttribute(TagNames::description, translate(attribute.description));

@@ -95,7 +95,7 @@ void MouseDevice::describe(XmlObject& deviceElement, bool catalogOnly) {
     if (catalogOnly || dvmIsOnline() == 0) {
         auto* test = new PointerTest(this);
         addTest(test);  // owns it from here, replacing an earlier pointer test
-        deviceElement.addChild(XmlObject(test->describe()));
+        deviceElement.addChild(XmlObject::fromText(test->describe()));
     }
 }
 

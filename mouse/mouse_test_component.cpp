@@ -43,25 +43,23 @@ void MouseTestComponent::onInitialize() {
 }
 
 std::string MouseTestComponent::catalog() {
-    XmlObject result;
-    result.name = TagNames::catResult;
+    XmlObject result = XmlObject::named(TagNames::catResult);
     // A template for any mouse; while the catalog is built it keeps the plain name "mouse".
     MouseDevice templateDevice("mouse");
     templateDevice.caption = translate("Mouse");
-    result.addChild(XmlObject(templateDevice.catalogXml(true)));
+    result.addChild(XmlObject::fromText(templateDevice.catalogXml(true)));
     return result.toText();
 }
 
 std::string MouseTestComponent::identify() {
     deleteDevices();
     discoverPointingDevices();
-    XmlObject result;
-    result.name = TagNames::idResult;
+    XmlObject result = XmlObject::named(TagNames::idResult);
     // Each description notifies the host, which may send another id meanwhile.
     DeviceUse use(*this);
     const std::vector<Device*> found(devices.begin(), devices.end());
     for (Device* device : found) {
-        result.addChild(XmlObject(device->catalogXml(false)));
+        result.addChild(XmlObject::fromText(device->catalogXml(false)));
     }
     return result.toText();
 }

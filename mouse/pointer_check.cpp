@@ -27,11 +27,9 @@ std::string failureText(const char* englishFormat, unsigned int code) {
 
 // The result's element of the fault checks: one check per stage and button.
 XmlObject faultChecksElement(const std::vector<FaultCheck>& checks) {
-    XmlObject element;
-    element.name = "faultChecks";
+    XmlObject element = XmlObject::named("faultChecks");
     for (const FaultCheck& check : checks) {
-        XmlObject child;
-        child.name = "check";
+        XmlObject child = XmlObject::named("check");
         child.setAttribute(TagNames::name, check.name);
         if (!check.button.empty()) {
             child.setAttribute("button", check.button);
@@ -106,7 +104,7 @@ bool PointerTest::locksDevice() const {
 }
 
 std::string PointerTest::describe() {
-    XmlObject element(Test::describe());
+    XmlObject element = XmlObject::fromText(Test::describe());
     addParameterElements(element);
     return element.toText();
 }
@@ -185,8 +183,7 @@ void PointerTest::checkUsbMouse(const XmlObject& command) {
 }
 
 void PointerTest::addParameterElements(XmlObject& testElement) {
-    XmlObject parameter;
-    parameter.name = TagNames::parameter;
+    XmlObject parameter = XmlObject::named(TagNames::parameter);
     parameter.setAttribute(TagNames::name, kCheckUsbMouse);
     parameter.setAttribute(TagNames::caption, translate("Check USB Mouse"));
     parameter.setAttribute(TagNames::description, translate("Check USB Mouse"));

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "runtime/debug_log.h"
+#include "runtime/text_compare.h"
 #include "xml/xml_object.h"
 
 namespace {
@@ -39,13 +40,13 @@ bool parseNumber(const std::string& text, uint32_t& value) {
 ManagementObject objectFrom(const XmlObject& element) {
     ManagementObject object;
     for (const XmlObject* property : element.childrenNamed("property")) {
-        const std::string name = property->getAttribute("name", "");
-        const std::string number = property->getAttribute("number", "");
+        const std::string name = property->getAttribute("name");
+        const std::string number = property->getAttribute("number");
         uint32_t value = 0;
         if (!number.empty() && parseNumber(number, value)) {
             object.properties.emplace_back(name, value);
         } else if (property->findAttribute("text") != nullptr) {
-            object.properties.emplace_back(name, property->getAttribute("text", ""));
+            object.properties.emplace_back(name, property->getAttribute("text"));
         }
     }
     return object;
@@ -62,13 +63,12 @@ std::unique_ptr<ManagementConnection> recordedWmiAnswer(const std::string& path)
     const std::string text((std::istreambuf_iterator<char>(file)),
                            std::istreambuf_iterator<char>());
     try {
-        const XmlObject answer(text);
+        const XmlObject answer = XmlObject::fromText(text);
         std::vector<ManagementObject> objects;
         for (const XmlObject* element : answer.childrenNamed("object")) {
             objects.push_back(objectFrom(*element));
         }
-        return std::make_unique<RecordedAnswer>(answer.getAttribute("query", ""),
-                                                std::move(objects));
+        return std::make_unique<RecordedAnswer>(answer.getAttribute("query"), std::move(objects));
     } catch (const std::exception& failure) {
         debugLog("WMI answer %s is no answer: %s\n", path.c_str(), failure.what());
         return nullptr;

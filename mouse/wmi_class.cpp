@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "mouse/recorded_wmi_answer.h"
-#include "xml/xml_object.h"
+#include "runtime/text_compare.h"
 
 namespace {
 

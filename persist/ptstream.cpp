@@ -292,6 +292,17 @@ void iptstream::forget(const void* variable) {
     }
 }
 
+std::string iptstream::readPointerClassName() {
+    if (readByte() != tagPointer) {
+        return {};
+    }
+    uint32_t number = 0;
+    readUInt32(number);
+    std::string className;
+    readString(className);
+    return className;
+}
+
 void iptstream::readPointerCore(void* variable, PointerSetter set, bool owned) {
     const uint8_t tag = readByte();
     if (tag == tagNull) {

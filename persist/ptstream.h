@@ -136,6 +136,10 @@ class iptstream : public ptstream {
         readPointerCore(&variable, &setPointer<T>, owned);
     }
 
+    // The class named by an object pointer written in full (tag 3), read without building the
+    // object; empty for the other tags. Raises std::runtime_error where the bytes end early.
+    std::string readPointerClassName();
+
     // Checks, after the last object is read, that no reference read from the stream points at
     // an object that nothing owns (which the stream would destroy); raises std::runtime_error.
     void finish();

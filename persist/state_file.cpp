@@ -56,6 +56,16 @@ bool writeStateFile(const std::string& path, const Persistent& root, std::string
     return writeStateFile(path, &root, reason);
 }
 
+bool beginsAsStateFileOf(const std::string& bytes, const std::string& expectedClass) {
+    std::istringstream input(bytes);
+    iptstream in(input);
+    try {
+        return in.isOpen() && in.readPointerClassName() == expectedClass;
+    } catch (const std::runtime_error&) {
+        return false;  // ends before the class name
+    }
+}
+
 std::unique_ptr<Persistent> readStateStream(std::istream& input, const std::string& expectedClass) {
     iptstream in(input);
     if (!in.isOpen()) {

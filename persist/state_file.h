@@ -33,6 +33,11 @@ struct StateFileResult {
 // renamed to NAME.damaged (or NAME.damaged.N when that exists).
 StateFileResult readStateFile(const std::string& path, const std::string& expectedClass);
 
+// Whether `bytes` begin as readStateStream takes a state file of `expectedClass`: the root
+// object written in full, of that class (any index number, any class version). The rest is not
+// read; a file that begins so may still turn out damaged.
+bool beginsAsStateFileOf(const std::string& bytes, const std::string& expectedClass);
+
 // The reading step alone, on any seekable input: the root or a std::runtime_error. Does not
 // touch files.
 std::unique_ptr<Persistent> readStateStream(std::istream& input, const std::string& expectedClass);

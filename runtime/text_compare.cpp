@@ -56,7 +56,27 @@ bool startsNegative(const std::string& text) {
     return false;
 }
 
+int lowerAscii(unsigned char c) {
+    return (c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : c;
+}
+
 }  // namespace
+
+int compareNoCase(std::string_view a, std::string_view b) {
+    return compareNoCase(a, b, 0);
+}
+
+int compareNoCase(std::string_view a, std::string_view b, size_t count) {
+    for (size_t i = 0; count == 0 || i < count; ++i) {
+        const auto x = static_cast<unsigned char>(i < a.size() ? a[i] : '\0');
+        const auto y = static_cast<unsigned char>(i < b.size() ? b[i] : '\0');
+        const int difference = lowerAscii(x) - lowerAscii(y);
+        if (difference != 0 || x == 0) {
+            return difference;
+        }
+    }
+    return 0;
+}
 
 int naturalCompare(const std::string& a, const std::string& b) {
     const char* textA = a.c_str();

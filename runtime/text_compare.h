@@ -3,6 +3,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
+
+// Byte-wise comparison of texts as if zero-terminated (a zero byte ends a text), with A-Z taken
+// as a-z; negative, 0 or positive like strcmp. Every match of an element, attribute or command
+// name uses it. With a count, at most that many leading characters are compared (the whole
+// texts when count is 0).
+int compareNoCase(std::string_view a, std::string_view b);
+int compareNoCase(std::string_view a, std::string_view b, size_t count);
 
 // Natural name order: runs of digits compare by value, so mouse2 < mouse10.
 // Negative, 0 or positive like strcmp.

@@ -29,6 +29,11 @@ list(APPEND DURIZER_LINUX_ONLY_TESTS
     reentry/export_reentry_test.cpp
 )
 
+# Reads mousediag's JSON with nlohmann-json, a Debian header that the mingw build cannot use.
+list(APPEND DURIZER_LINUX_ONLY_TESTS
+    host/json_output_test.cpp
+)
+
 # File rights as another user, pipes and devices at a file's path: POSIX only.
 list(APPEND DURIZER_LINUX_ONLY_TESTS
     exports/special_files_test.cpp
@@ -60,7 +65,7 @@ set(DURIZER_LINUX_ONLY_CASES
     "durizer_exports_tests:^FailureFile\\.FileThatCouldNotBeWrittenIsRemoved$"
     "durizer_persist_tests:^StateFile\\.FailedSaveKeepsThePreviousFile$"
     # File rights that hold against the user running the tests (chmod 0 and dropping root).
-    "durizer_exports_tests:^StateFile\\.FileThatCannotBeReadIsLeftAlone$"
+    "durizer_exports_tests:^StateFile\\.FileThatCannotBeReadIsLeftAlone(UnderAnyNameAndAfterLaterInitializes)?$"
     # The C runtime of Windows cannot hold a variable with an empty value: setting one removes it.
     "durizer_base_tests:^RunEnvironmentTest\\.VariablesCountWhenDefinedWhateverTheirValue$"
 )

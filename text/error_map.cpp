@@ -48,9 +48,9 @@ TextRef lookUp(const std::map<std::string, TextRef>& names, const std::string& n
 
 void defineNames(TranslatorTables& tables, const XmlObject& document, const char* kind,
                  std::map<std::string, TextRef>& names) {
-    for (const XmlObject& child : document.children) {
-        if (compareNoCase(child.name, kind) == 0 && !child.value.empty()) {
-            defineName(tables, names, child.getAttribute("name", ""), child.value);
+    for (const XmlObject& child : document.childElements()) {
+        if (child.hasTag(kind) && !child.text().empty()) {
+            defineName(tables, names, child.getAttribute("name"), child.text());
         }
     }
 }
@@ -61,12 +61,12 @@ TestErrors readTests(const TranslatorTables& tables, const XmlObject& device) {
         ErrorSet errors;
         for (const XmlObject* error : test->childrenNamed("error")) {
             ErrorMapEntry entry;
-            entry.message = lookUp(tables.messageTexts, error->getAttribute("message", ""));
-            entry.repair = lookUp(tables.repairTexts, error->getAttribute("repair", ""));
-            entry.code = error->getAttribute("code", "");
+            entry.message = lookUp(tables.messageTexts, error->getAttribute("message"));
+            entry.repair = lookUp(tables.repairTexts, error->getAttribute("repair"));
+            entry.code = error->getAttribute("code");
             errors.insert(std::move(entry));  // a message already in the set keeps its entry
         }
-        tests.emplace(test->getAttribute("name", ""), std::move(errors));
+        tests.emplace(test->getAttribute("name"), std::move(errors));
     }
     return tests;
 }
@@ -84,10 +84,10 @@ void loadErrorMap(const std::string& domain) {
         document.loadFile(fileName, false, false, -1);
         defineNames(tables, document, "repair", tables.repairTexts);
         defineNames(tables, document, "message", tables.messageTexts);
-        for (const XmlObject& child : document.children) {
-            if (compareNoCase(child.name, "device") == 0) {
+        for (const XmlObject& child : document.childElements()) {
+            if (child.hasTag("device")) {
                 // A class already mapped keeps its first map.
-                tables.errorMap.emplace(child.getAttribute("class", ""), readTests(tables, child));
+                tables.errorMap.emplace(child.getAttribute("class"), readTests(tables, child));
             }
         }
     } catch (const std::exception& failure) {

@@ -48,11 +48,10 @@ MdaWarning::MdaWarning(std::string caption, std::string detail)
 MdaWarning::~MdaWarning() = default;
 
 XmlObject MdaWarning::toXml() const {
-    XmlObject element;
-    element.name = TagNames::warning;
+    XmlObject element = XmlObject::named(TagNames::warning);
     element.setAttribute(TagNames::caption, translate(caption));
     if (!detail.empty()) {
-        element.value = detail;
+        element.setText(detail);
     }
     return element;
 }
@@ -77,9 +76,8 @@ XmlObject MdaError::toXml() const {
         element.setAttribute(TagNames::Seed, seed);
     }
     if (!repairAction.empty()) {
-        XmlObject repair;
-        repair.name = TagNames::repairAction;
-        repair.value = repairAction;
+        XmlObject repair = XmlObject::named(TagNames::repairAction);
+        repair.setText(repairAction);
         element.addChild(std::move(repair));
     }
     return element;

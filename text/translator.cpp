@@ -79,11 +79,11 @@ TextTable::iterator addEntry(TranslatorTables& tables, TextTable::iterator previ
     return tables.dictionary.insert(hint, std::move(node));
 }
 
-// The text of the entry's first child of that name (without regard to case), or none.
-std::string* firstChildText(XmlObject& entry, const char* childName) {
-    for (XmlObject& child : entry.children) {
-        if (compareNoCase(child.name.c_str(), childName) == 0) {
-            return &child.value;
+// The entry's first child of that name (without regard to case), or none.
+const XmlObject* firstChild(const XmlObject& entry, const char* childName) {
+    for (const XmlObject& child : entry.childElements()) {
+        if (child.hasTag(childName)) {
+            return &child;
         }
     }
     return nullptr;
@@ -100,14 +100,15 @@ void loadDictionary(const std::string& domain) {
     try {
         XmlObject document;
         document.loadFile(fileName, false, false, -1);
-        // The document is thrown away afterwards, so its texts are moved into the table.
         auto previous = tables.dictionary.end();
-        for (XmlObject& entry : document.children) {
-            std::string* english = firstChildText(entry, "key");
-            std::string* translation = firstChildText(entry, "value");
-            if (english != nullptr && translation != nullptr && !english->empty() &&
-                !translation->empty()) {
-                previous = addEntry(tables, previous, *english, *translation);
+        for (const XmlObject& entry : document.childElements()) {
+            const XmlObject* key = firstChild(entry, "key");
+            const XmlObject* value = firstChild(entry, "value");
+            if (key != nullptr && value != nullptr && !key->text().empty() &&
+                !value->text().empty()) {
+                std::string english = key->text();
+                std::string translation = value->text();
+                previous = addEntry(tables, previous, english, translation);
             }
         }
     } catch (const std::exception& failure) {

@@ -14,6 +14,8 @@ enum Class : uint8_t {
     kScanStop = 8,             // the scanner must look at it: zero, LF, "<", "-" (of "-->"), ">"
     kEscapedInText = 16,       // the writer replaces it in text: tab, LF, CR, "&", "<", ">"
     kEscapedInAttribute = 32,  // ... and in an attribute value, where '"' is replaced too
+    kCheckedByWriter = 64,     // the writer does not copy it blindly: every control character,
+                               // "&", "<", ">", and every byte from 0x80 (checked as UTF-8)
 };
 
 constexpr std::array<uint8_t, 256> makeTable() {
@@ -40,6 +42,9 @@ constexpr std::array<uint8_t, 256> makeTable() {
         if (c == '"') {
             bits |= kEscapedInAttribute;
         }
+        if (c < 0x20 || c >= 0x80 || c == '&' || c == '<' || c == '>') {
+            bits |= kCheckedByWriter;
+        }
         table[static_cast<size_t>(c)] = bits;
     }
     return table;
@@ -55,9 +60,10 @@ inline bool is(char c, uint8_t classes) {
 // bytes per step on long runs. The zero byte ends such a scan by itself, so the sets agree with
 // the table on every other byte.
 inline constexpr char kScanStopSet[] = "\n<->";
-// The bytes the writer replaces in text, for scanners that compare many bytes at once; an
-// attribute value adds '"'.
-inline constexpr char kEscapedInTextSet[] = "\t\n\r&<>";
+// The markup bytes the writer replaces, for scanners that compare many bytes at once; with
+// the bytes below 0x20 and from 0x80 they are what the writer checks (an attribute value adds
+// '"').
+inline constexpr char kWriterMarkupSet[] = "&<>";
 
 constexpr bool setHolds(const char* set, int c) {
     for (; *set != '\0'; ++set) {
@@ -78,7 +84,18 @@ constexpr bool setMatches(const char* set, uint8_t classes) {
 }
 
 static_assert(setMatches(kScanStopSet, kScanStop));
-static_assert(setMatches(kEscapedInTextSet, kEscapedInText));
+constexpr bool writerChecksMatch() {
+    for (int c = 0; c < 256; ++c) {
+        const bool checked = c < 0x20 || c >= 0x80 || setHolds(kWriterMarkupSet, c);
+        if (checked != ((kTable[static_cast<size_t>(c)] & kCheckedByWriter) != 0)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+static_assert(setMatches("\t\n\r&<>", kEscapedInText));
+static_assert(writerChecksMatch());
 static_assert(setMatches("\t\n\r&<>\"", kEscapedInAttribute));
 
 }  // namespace xml_char

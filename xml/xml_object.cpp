@@ -6,14 +6,11 @@
 #include <typeinfo>
 #include <utility>
 
+#include "runtime/text_compare.h"
 #include "xml/tag_names.h"
 #include "xml/xml_char_class.h"
 
 namespace {
-
-int lowerAscii(unsigned char c) {
-    return (c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : c;
-}
 
 // Tab, LF, CR and 0x20..0xFE; anything else (0xFF, other control bytes, zero) ends a value.
 bool acceptedInValue(char c) {
@@ -42,30 +39,6 @@ void removeFrom(SparseList<XmlAttribute>& list, const std::string& name) {
 
 }  // namespace
 
-int compareNoCase(const char* a, const char* b) {
-    return compareNoCase(a, b, 0);
-}
-
-int compareNoCase(const char* a, const char* b, size_t count) {
-    const auto* x = reinterpret_cast<const unsigned char*>(a);
-    const auto* y = reinterpret_cast<const unsigned char*>(b);
-    for (size_t i = 0; count == 0 || i < count; ++i) {
-        const int difference = lowerAscii(x[i]) - lowerAscii(y[i]);
-        if (difference != 0 || x[i] == 0) {
-            return difference;
-        }
-    }
-    return 0;
-}
-
-int compareNoCase(const std::string& a, const std::string& b) {
-    return compareNoCase(a.c_str(), b.c_str(), 0);
-}
-
-int compareNoCase(const std::string& a, const std::string& b, size_t count) {
-    return compareNoCase(a.c_str(), b.c_str(), count);
-}
-
 // ---- XmlAttribute
 
 XmlAttribute::XmlAttribute(std::string attributeName, std::string attributeValue)
@@ -92,6 +65,16 @@ XmlObject::XmlObject(const std::string& text) {
     // The parser links every child as it stores it (and moved siblings keep their links), so
     // the tree needs no second walk.
     parse(text.c_str(), nullptr, false, false);
+}
+
+XmlObject XmlObject::fromText(const std::string& text) {
+    return XmlObject(text);
+}
+
+XmlObject XmlObject::named(std::string tagName) {
+    XmlObject element;
+    element.name = std::move(tagName);
+    return element;
 }
 
 XmlObject::XmlObject(const XmlObject& other) : Persistent(other) {
@@ -205,12 +188,25 @@ void XmlObject::clear() {
     children.clear();
 }
 
+bool XmlObject::hasTag(std::string_view tagName) const {
+    return compareNoCase(name, tagName) == 0;
+}
+
+void XmlObject::setText(std::string newText) {
+    value = std::move(newText);
+}
+
 // ---- attributes
 
 std::string XmlObject::getAttribute(const std::string& attributeName,
                                     const std::string& defaultValue) const {
     const XmlAttribute* found = findIn(attributes, attributeName);
     return found != nullptr ? found->value : defaultValue;
+}
+
+std::string XmlObject::getAttribute(const std::string& attributeName) const {
+    const XmlAttribute* found = findIn(attributes, attributeName);
+    return found != nullptr ? found->value : std::string();
 }
 
 XmlAttribute* XmlObject::findAttribute(const std::string& attributeName) {
@@ -221,7 +217,10 @@ const XmlAttribute* XmlObject::findAttribute(const std::string& attributeName) c
     return findIn(attributes, attributeName);
 }
 
-std::string XmlObject::acceptedValue(const char* value) {
+namespace {
+
+// The accepted leading part of an attribute value (see setAttribute).
+std::string acceptedValue(const char* value) {
     if (value == nullptr) {
         return {};
     }
@@ -231,6 +230,8 @@ std::string XmlObject::acceptedValue(const char* value) {
     }
     return std::string(value, end);
 }
+
+}  // namespace
 
 XmlAttribute& XmlObject::setAttribute(const std::string& attributeName,
                                       const char* attributeValue) {

@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <iosfwd>
 #include <memory>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "persist/persistent.h"
@@ -46,6 +48,10 @@ class XmlObject : public Persistent {
     XmlObject() = default;
     // Parses `text`; a malformed text raises std::runtime_error ("XML Parsing Error (line ...").
     explicit XmlObject(const std::string& text);
+    // The same, named, so that a reader sees where text is parsed.
+    static XmlObject fromText(const std::string& text);
+    // An empty element with this tag, to be filled.
+    static XmlObject named(std::string tagName);
     XmlObject(const XmlObject& other);
     XmlObject(XmlObject&& other) noexcept;
     XmlObject& operator=(const XmlObject& other);
@@ -61,9 +67,20 @@ class XmlObject : public Persistent {
     // Empties name, value, attributes, declaration, instructions and children.
     void clear();
 
-    // Attributes (names match without regard to case).
+    // Whether the tag is `tagName`, in any letter case.
+    bool hasTag(std::string_view tagName) const;
+    // The element's own (decoded) text.
+    const std::string& text() const { return value; }
+    void setText(std::string newText);
+    // Read-only views in document order; they stay valid until the element is next changed.
+    std::span<const XmlObject> childElements() const { return children; }
+    std::span<const XmlAttribute> attributeList() const { return attributes.items(); }
+
+    // Attributes (names match without regard to case). Without a default, a missing attribute
+    // reads as the empty text.
     std::string getAttribute(const std::string& attributeName,
                              const std::string& defaultValue) const;
+    std::string getAttribute(const std::string& attributeName) const;
     XmlAttribute* findAttribute(const std::string& attributeName);
     const XmlAttribute* findAttribute(const std::string& attributeName) const;
     // The value is cut at its first byte outside tab, LF, CR and 0x20..0xFE; null is empty.
@@ -89,8 +106,10 @@ class XmlObject : public Persistent {
     void renumber(int32_t newDepth);
     void relink();
 
-    // Writing: one element per line, two blanks per level, LF line ends. The non-const forms
-    // keep the normalised declaration (version first) in the element.
+    // Writing: one element per line, two blanks per level, LF line ends. Texts and attribute
+    // values are written as XML 1.0 in UTF-8: what XML cannot carry (other control characters,
+    // bytes that are no UTF-8, U+FFFE, U+FFFF) becomes "?"; names and instructions are written
+    // as stored. The non-const forms keep the normalised declaration (version first).
     std::ostream& write(std::ostream& out);
     std::ostream& write(std::ostream& out) const;
     std::string toText();
@@ -122,27 +141,6 @@ class XmlObject : public Persistent {
     void copyContentFrom(const XmlObject& source, bool keepDeclaration);
     void settleBelow(XmlObject* newParent, int32_t newDepth);
     void writeTo(std::string& out, int32_t baseDepth, bool asRoot, bool keepNormalised) const;
-    // Parser pieces kept out of the recursive frame, so that deep documents use little stack.
-    enum class ParseFailure : int;
-    struct AttributeIndex;
-    // The accepted leading part of an attribute value (see setAttribute).
-    static std::string acceptedValue(const char* value);
-    const char* readInstruction(const char* at, const char* callStart, bool nested);
-    const char* parseChild(const char* at, bool lenientNames, bool skipContent);
-    const char* skipChild(const char* at, bool lenientNames);
-    void reserveChildrenByGuess(const char* contentStart, const char* at);
-    void storeText(const char* from, const char* to);
-    void storeAttribute(const char* nameFrom, const char* nameTo, const char* valueFrom,
-                        const char* valueTo, std::unique_ptr<AttributeIndex>& index);
-    [[noreturn]] void raiseScanError(ParseFailure failure, char found, const char* spanFrom,
-                                     const char* spanTo, const char* callStart, bool nested);
-    [[noreturn]] void raiseParseError(const std::string& reason, const char* callStart,
-                                      bool nested);
+    // The parser fills elements through their private parts.
+    friend class XmlParser;
 };
-
-// Byte-wise comparison of zero-terminated texts with A-Z taken as a-z. With a count, at most
-// that many leading characters are compared (the whole texts when count is 0).
-int compareNoCase(const char* a, const char* b);
-int compareNoCase(const char* a, const char* b, size_t count);
-int compareNoCase(const std::string& a, const std::string& b);
-int compareNoCase(const std::string& a, const std::string& b, size_t count);

@@ -129,13 +129,40 @@ void cutAtUnaccepted(std::string& value) {
 
 }  // namespace
 
+// The scanning rules of one element, one call per element. Its pieces are kept out of the
+// recursive frame, so that deep documents use little stack.
+class XmlParser {
+  public:
+    static const char* parse(XmlObject& element, const char* text, XmlObject* parentElement,
+                             bool lenientNames, bool skipContent);
+
+  private:
+    enum class Failure : int;
+    struct AttributeIndex;
+    static const char* readInstruction(XmlObject& element, const char* at, const char* callStart,
+                                       bool nested);
+    static const char* parseChild(XmlObject& element, const char* at, bool lenientNames,
+                                  bool skipContent);
+    static const char* skipChild(XmlObject& element, const char* at, bool lenientNames);
+    static void reserveChildrenByGuess(XmlObject& element, const char* contentStart,
+                                       const char* at);
+    static void storeAttribute(XmlObject& element, const char* nameFrom, const char* nameTo,
+                               const char* valueFrom, const char* valueTo,
+                               std::unique_ptr<AttributeIndex>& index);
+    [[noreturn]] static void raiseScanError(const XmlObject& element, Failure failure, char found,
+                                            const char* spanFrom, const char* spanTo,
+                                            const char* callStart, bool nested);
+    [[noreturn]] static void raiseParseError(const XmlObject& element, const std::string& reason,
+                                             const char* callStart, bool nested);
+};
+
 std::string XmlObject::decodeEntities(const std::string& text) {
     std::string decoded;
     assignDecoded(decoded, text.data(), text.data() + text.size());
     return decoded;
 }
 
-enum class XmlObject::ParseFailure : int {
+enum class XmlParser::Failure : int {
     missingEndTag,
     leftAngleBracket,
     invalidTagName,
@@ -147,52 +174,55 @@ enum class XmlObject::ParseFailure : int {
     nestedTooDeep,
 };
 
-void XmlObject::raiseScanError(ParseFailure failure, char found, const char* spanFrom,
-                               const char* spanTo, const char* callStart, bool nested) {
+void XmlParser::raiseScanError(const XmlObject& element, Failure failure, char found,
+                               const char* spanFrom, const char* spanTo, const char* callStart,
+                               bool nested) {
+    const std::string& name = element.name;
     const std::string span = spanFrom != nullptr ? std::string(spanFrom, spanTo) : std::string();
     std::string reason;
     switch (failure) {
-        case ParseFailure::missingEndTag:
+        case Failure::missingEndTag:
             reason = "Missing end tag: " + name;
             break;
-        case ParseFailure::leftAngleBracket:
+        case Failure::leftAngleBracket:
             reason = "Left angle bracket character expected";
             break;
-        case ParseFailure::invalidTagName:
+        case Failure::invalidTagName:
             reason = "Invalid tag name";
             break;
-        case ParseFailure::invalidTagNameAtBlank:
+        case Failure::invalidTagNameAtBlank:
             reason = "Invalid tag name: " + name;
             break;
-        case ParseFailure::invalidAttributeName:
+        case Failure::invalidAttributeName:
             reason = "Invalid attribute name: " + span;
             break;
-        case ParseFailure::equalsExpected:
+        case Failure::equalsExpected:
             reason = std::string("Equal chracter expected: ") + found +
                      " attribute value: " + span + " tag value: " + name;
             break;
-        case ParseFailure::quoteExpected:
+        case Failure::quoteExpected:
             reason = std::string("Single or double quote expected: ") + found +
                      " attribute: " + span + " tag value: " + name + "\n" + "\n\n";
             break;
-        case ParseFailure::missingRightAngleBracket:
+        case Failure::missingRightAngleBracket:
             reason = "Missing Right Angle Bracket Character";
             break;
-        case ParseFailure::nestedTooDeep:
+        case Failure::nestedTooDeep:
             reason = "Elements nested deeper than " + std::to_string(kMaxNesting) + " levels";
             break;
     }
-    raiseParseError(reason, callStart, nested);
+    raiseParseError(element, reason, callStart, nested);
 }
 
-void XmlObject::raiseParseError(const std::string& reason, const char* callStart, bool nested) {
+void XmlParser::raiseParseError(const XmlObject& element, const std::string& reason,
+                                const char* callStart, bool nested) {
     std::string message = "XML Parsing Error (line " + std::to_string(counters.line) +
                           ", position " + std::to_string(counters.position) + ") " + reason;
     // A nested call fills a child in place; it is reported as the fresh root it stands for.
     if (nested) {
-        writeTo(message, depth, true, true);
+        element.writeTo(message, element.depth, true, true);
     } else {
-        writeTo(message, 0, false, true);
+        element.writeTo(message, 0, false, true);
     }
     debugLog("XML:'%s'\n", callStart);
     throw std::runtime_error(message);
@@ -200,10 +230,11 @@ void XmlObject::raiseParseError(const std::string& reason, const char* callStart
 
 // "<?" at `at`: the declaration or another processing instruction. Returns the position after
 // its "?>".
-const char* XmlObject::readInstruction(const char* at, const char* callStart, bool nested) {
+const char* XmlParser::readInstruction(XmlObject& element, const char* at, const char* callStart,
+                                       bool nested) {
     const char* close = std::strstr(at + 1, "?>");
     if (close == nullptr) {
-        raiseParseError("Missing end tag: <?", callStart, nested);
+        raiseParseError(element, "Missing end tag: <?", callStart, nested);
     }
     std::string text(at, close);
     if (text.size() > 5 && compareNoCase(text.c_str(), "<?xml", 5) == 0 && isBlank(text[5])) {
@@ -211,21 +242,17 @@ const char* XmlObject::readInstruction(const char* at, const char* callStart, bo
         text.erase(1, 1);
         text += "/>";
         XmlObject read(text);
-        declaration = std::move(read.attributes);
+        element.declaration = std::move(read.attributes);
     } else {
         text += "?>";
-        instructions.push_back(std::move(text));
+        element.instructions.push_back(std::move(text));
     }
     return close + 2;
 }
 
-void XmlObject::storeText(const char* from, const char* to) {
-    assignDecoded(value, from, to);
-}
-
 // Attribute names folded as compareNoCase sees them, mapped to their first position. Only a
 // start tag with many attributes builds it; it spares setAttribute's scan of all earlier ones.
-struct XmlObject::AttributeIndex {
+struct XmlParser::AttributeIndex {
     std::unordered_map<std::string, size_t> firstPosition;
 
     static std::string folded(const std::string& name) {
@@ -239,15 +266,17 @@ struct XmlObject::AttributeIndex {
     }
 };
 
-void XmlObject::storeAttribute(const char* nameFrom, const char* nameTo, const char* valueFrom,
-                               const char* valueTo, std::unique_ptr<AttributeIndex>& index) {
+void XmlParser::storeAttribute(XmlObject& element, const char* nameFrom, const char* nameTo,
+                               const char* valueFrom, const char* valueTo,
+                               std::unique_ptr<AttributeIndex>& index) {
+    SparseList<XmlAttribute>& attributes = element.attributes;
     constexpr size_t kIndexFrom = 16;
     std::string attributeName(nameFrom, nameTo);
     std::string value;
     assignDecoded(value, valueFrom, valueTo);
     cutAtUnaccepted(value);
     if (index == nullptr && attributes.size() < kIndexFrom) {
-        if (XmlAttribute* found = findAttribute(attributeName)) {
+        if (XmlAttribute* found = element.findAttribute(attributeName)) {
             found->value = std::move(value);
         } else {
             attributes.emplace_back(std::move(attributeName), std::move(value));
@@ -275,7 +304,9 @@ void XmlObject::storeAttribute(const char* nameFrom, const char* nameTo, const c
 // which spares the moves of repeated doubling: the last doubling of a list of many small
 // children holds the old and the new storage at once. Room that is never used is never
 // touched, and one that was far too high is given back at the end.
-void XmlObject::reserveChildrenByGuess(const char* contentStart, const char* at) {
+void XmlParser::reserveChildrenByGuess(XmlObject& element, const char* contentStart,
+                                       const char* at) {
+    std::vector<XmlObject>& children = element.children;
     const size_t bytesPerChild = static_cast<size_t>(at - contentStart) / children.size();
     const size_t remaining = std::strlen(at);
     const size_t more = remaining / std::max<size_t>(bytesPerChild, 1);
@@ -290,28 +321,30 @@ void XmlObject::reserveChildrenByGuess(const char* contentStart, const char* at)
 }
 
 // With skipped content a child is read only to find its end.
-const char* XmlObject::skipChild(const char* at, bool lenientNames) {
+const char* XmlParser::skipChild(XmlObject& element, const char* at, bool lenientNames) {
     XmlObject scratch;
-    return scratch.parse(at, this, lenientNames, true);
+    return parse(scratch, at, &element, lenientNames, true);
 }
 
 // A child's start tag at `at`. The child is built in place at the end of `children`; returns
 // where scanning continues.
-const char* XmlObject::parseChild(const char* at, bool lenientNames, bool skipContent) {
+const char* XmlParser::parseChild(XmlObject& element, const char* at, bool lenientNames,
+                                  bool skipContent) {
     if (skipContent) {
-        return skipChild(at, lenientNames);
+        return skipChild(element, at, lenientNames);
     }
+    std::vector<XmlObject>& children = element.children;
     // Siblings tend to share a shape (a dictionary's entries): the new child starts with room
     // for as many children as the one before it has.
     const size_t likelyChildren =
         children.empty() ? 0 : std::min(children.back().children.size(), kLikelyChildrenAtMost);
     XmlObject& child = children.emplace_back();
-    child.parent = this;
-    child.depth = depth + 1;
+    child.parent = &element;
+    child.depth = element.depth + 1;
     child.children.reserve(likelyChildren);
     const char* next = nullptr;
     try {
-        next = child.parse(at, this, lenientNames, false);
+        next = parse(child, at, &element, lenientNames, false);
     } catch (...) {
         // A child that failed was never added.
         children.pop_back();
@@ -323,6 +356,13 @@ const char* XmlObject::parseChild(const char* at, bool lenientNames, bool skipCo
 
 const char* XmlObject::parse(const char* text, XmlObject* parentElement, bool lenientNames,
                              bool skipContent) {
+    return XmlParser::parse(*this, text, parentElement, lenientNames, skipContent);
+}
+
+const char* XmlParser::parse(XmlObject& element, const char* text, XmlObject* parentElement,
+                             bool lenientNames, bool skipContent) {
+    std::string& name = element.name;
+    std::vector<XmlObject>& children = element.children;
     if (text == nullptr || *text == '\0') {
         return text;
     }
@@ -335,10 +375,10 @@ const char* XmlObject::parse(const char* text, XmlObject* parentElement, bool le
     // whenever a nested call or an error report reads or changes it.
     ScanCounters here = counters;
     const bool readAttributes = !nested || !skipContent;
-    auto fail = [&](ParseFailure failure, char found = '\0', const char* from = nullptr,
+    auto fail = [&](Failure failure, char found = '\0', const char* from = nullptr,
                     const char* to = nullptr) {
         counters = here;
-        raiseScanError(failure, found, from, to, text, nested);
+        raiseScanError(element, failure, found, from, to, text, nested);
     };
     // Steps over a run that the steps below would only count, one pass per byte.
     auto countRun = [&here](const char* from, uint8_t stopClasses) {
@@ -368,7 +408,7 @@ const char* XmlObject::parse(const char* text, XmlObject* parentElement, bool le
         // 1. End of the text, or of the element.
         if (p == nullptr || *p == '\0' || elementEnd != nullptr) {
             if (tagStart != nullptr && elementEnd == nullptr) {
-                fail(ParseFailure::missingEndTag);
+                fail(Failure::missingEndTag);
             }
             // Room reserved ahead that went unused is given back: doubling alone never
             // leaves more than half of it empty.
@@ -412,11 +452,11 @@ const char* XmlObject::parse(const char* text, XmlObject* parentElement, bool le
                 continue;
             }
             if (c != '<') {
-                fail(ParseFailure::leftAngleBracket);
+                fail(Failure::leftAngleBracket);
             }
             if (p[1] == '?') {
                 counters = here;
-                p = readInstruction(p, text, nested);
+                p = readInstruction(element, p, text, nested);
                 here = counters;
                 continue;
             }
@@ -432,7 +472,7 @@ const char* XmlObject::parse(const char* text, XmlObject* parentElement, bool le
                     nameEnd = p[-1] == '/' ? p - 1 : p;
                     name.assign(nameStart, nameEnd);
                     if (!passesNameTest(name.c_str()[0])) {
-                        fail(ParseFailure::invalidTagName);
+                        fail(Failure::invalidTagName);
                     }
                 }
                 contentStart = p;
@@ -455,7 +495,7 @@ const char* XmlObject::parse(const char* text, XmlObject* parentElement, bool le
                     nameEnd = p;
                     name.assign(nameStart, nameEnd);
                     if (!passesNameTest(name.c_str()[0])) {
-                        fail(ParseFailure::invalidTagNameAtBlank);
+                        fail(Failure::invalidTagNameAtBlank);
                     }
                 } else {
                     p = countRun(p + 1, xml_char::kBlank);
@@ -470,7 +510,7 @@ const char* XmlObject::parse(const char* text, XmlObject* parentElement, bool le
                     if (isBlank(c) || c == '=') {
                         attributeNameEnd = p;
                         if (!lenientNames && !passesNameTest(*attributeNameStart)) {
-                            fail(ParseFailure::invalidAttributeName, c, attributeNameStart,
+                            fail(Failure::invalidAttributeName, c, attributeNameStart,
                                  attributeNameEnd);
                         }
                         if (c == '=') {
@@ -480,16 +520,14 @@ const char* XmlObject::parse(const char* text, XmlObject* parentElement, bool le
                 } else if (equals == nullptr) {
                     if (!isBlank(c)) {
                         if (c != '=') {
-                            fail(ParseFailure::equalsExpected, c, attributeNameStart,
-                                 attributeNameEnd);
+                            fail(Failure::equalsExpected, c, attributeNameStart, attributeNameEnd);
                         }
                         equals = p;
                     }
                 } else if (quote == nullptr) {
                     if (!isBlank(c)) {
                         if (c != '\'' && c != '"') {
-                            fail(ParseFailure::quoteExpected, c, attributeNameStart,
-                                 attributeNameEnd);
+                            fail(Failure::quoteExpected, c, attributeNameStart, attributeNameEnd);
                         }
                         quote = p;
                     }
@@ -497,7 +535,7 @@ const char* XmlObject::parse(const char* text, XmlObject* parentElement, bool le
                     valueStart = p;
                 }
                 if (valueStart != nullptr && c == *quote) {
-                    storeAttribute(attributeNameStart, attributeNameEnd, valueStart, p,
+                    storeAttribute(element, attributeNameStart, attributeNameEnd, valueStart, p,
                                    attributeIndex);
                     attributeNameStart = nullptr;
                     attributeNameEnd = nullptr;
@@ -523,25 +561,25 @@ const char* XmlObject::parse(const char* text, XmlObject* parentElement, bool le
             if (!skipContent && textStart != nullptr && textEnd == nullptr && hasText &&
                 textStart < p) {
                 textEnd = p;
-                storeText(textStart, textEnd);
+                assignDecoded(element.value, textStart, textEnd);
             }
             if (p[1] == '/') {
                 const char* close = std::strchr(p, '>');
                 if (close == nullptr) {
-                    fail(ParseFailure::missingRightAngleBracket);
+                    fail(Failure::missingRightAngleBracket);
                 }
                 elementEnd = close + 1;
                 ++p;
                 continue;
             }
             if (openCalls >= kMaxNesting) {
-                fail(ParseFailure::nestedTooDeep);
+                fail(Failure::nestedTooDeep);
             }
             if (!nested && !skipContent && children.size() == kGuessChildrenFrom) {
-                reserveChildrenByGuess(contentStart, p);
+                reserveChildrenByGuess(element, contentStart, p);
             }
             counters = here;
-            p = parseChild(p, lenientNames, skipContent);
+            p = parseChild(element, p, lenientNames, skipContent);
             here = counters;
             continue;
         }

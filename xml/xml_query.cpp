@@ -1,3 +1,4 @@
+#include "runtime/text_compare.h"
 #include "xml/xml_object.h"
 
 #include <set>
@@ -5,7 +6,11 @@
 #include <string>
 #include <utility>
 
+#include "xml/query_work.h"
+
 namespace {
+
+thread_local size_t expansions = 0;  // see queryFirstExpansions
 
 struct PathSplit {
     std::string head;
@@ -194,6 +199,7 @@ class FirstReached {
         if (!expanded_.insert({&element, step}).second) {
             return;  // what it reaches was reached the first time already
         }
+        ++expansions;
         Frame frame{step, {}};
         appendCandidates(element, heads_[step], frame.candidates);
         stack.push_back(std::move(frame));
@@ -216,6 +222,10 @@ class FirstReached {
 };
 
 }  // namespace
+
+size_t queryFirstExpansions() {
+    return expansions;
+}
 
 // Step by step: the candidates of each step are gathered from every element reached so far, in
 // order, which gives the same sequence as querying the rest from each candidate in turn.

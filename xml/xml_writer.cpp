@@ -6,7 +6,9 @@
 #include <emmintrin.h>
 #endif
 
+#include "runtime/text_compare.h"
 #include "xml/xml_char_class.h"
+#include "xml/xml_characters.h"
 #include "xml/xml_object.h"
 
 namespace {
@@ -64,17 +66,20 @@ class TextBuilder {
 
 constexpr size_t kForeseeFromChildren = 64;
 
-// The first byte from `p` on that is written as a reference, or `end`. Where the processor has
-// them, sixteen bytes at a time are compared with each byte of the set (and '"' in a value).
-const char* nextEscaped(const char* p, const char* const end, bool attributeForm) {
+// The first byte from `p` on that is not copied as it stands (kCheckedByWriter, and '"' in a
+// value), or `end`. Where the processor has them, sixteen bytes are tested at a time: one
+// signed comparison below 0x20 finds the control characters and every byte from 0x80 at once.
+const char* nextChecked(const char* p, const char* const end, bool attributeForm) {
 #if defined(__SSE2__)
-    const __m128i quote = _mm_set1_epi8(attributeForm ? '"' : '\t');
+    const __m128i below = _mm_set1_epi8(0x20);
+    // In text, where '"' stays, the comparison repeats one of the markup bytes instead.
+    const __m128i quote = _mm_set1_epi8(attributeForm ? '"' : xml_char::kWriterMarkupSet[0]);
     while (end - p >= 16) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        __m128i hits = _mm_cmpeq_epi8(bytes, quote);
-        for (size_t i = 0; i + 1 < sizeof xml_char::kEscapedInTextSet; ++i) {
+        __m128i hits = _mm_or_si128(_mm_cmplt_epi8(bytes, below), _mm_cmpeq_epi8(bytes, quote));
+        for (size_t i = 0; i + 1 < sizeof xml_char::kWriterMarkupSet; ++i) {
             hits = _mm_or_si128(
-                hits, _mm_cmpeq_epi8(bytes, _mm_set1_epi8(xml_char::kEscapedInTextSet[i])));
+                hits, _mm_cmpeq_epi8(bytes, _mm_set1_epi8(xml_char::kWriterMarkupSet[i])));
         }
         const int mask = _mm_movemask_epi8(hits);
         if (mask != 0) {
@@ -83,49 +88,82 @@ const char* nextEscaped(const char* p, const char* const end, bool attributeForm
         p += 16;
     }
 #endif
-    const uint8_t escaped =
-        attributeForm ? xml_char::kEscapedInAttribute : xml_char::kEscapedInText;
-    while (p < end && !xml_char::is(*p, escaped)) {
+    const uint8_t checked =
+        xml_char::kCheckedByWriter | (attributeForm ? xml_char::kEscapedInAttribute : 0);
+    while (p < end && !xml_char::is(*p, checked)) {
         ++p;
     }
     return p;
 }
 
+// A checked byte below 0x80: its reference, or "?" for a control character XML cannot carry.
+void appendReplacement(TextBuilder& out, char c) {
+    switch (c) {
+        case '\t':
+            out.append("&#09;");
+            break;
+        case '\n':
+            out.append("&#10;");
+            break;
+        case '\r':
+            out.append("&#13;");
+            break;
+        case '&':
+            out.append("&amp;");
+            break;
+        case '<':
+            out.append("&lt;");
+            break;
+        case '>':
+            out.append("&gt;");
+            break;
+        case '"':
+            out.append("&quot;");
+            break;
+        default:
+            out.append('?');
+            break;
+    }
+}
+
+// The end of the run of characters from 0x80 on that XML carries, starting at `p`.
+const char* afterCarriedUtf8(const char* p, const char* const end) {
+    while (p != end && static_cast<unsigned char>(*p) >= 0x80) {
+        const XmlCharacter character = xmlCharacterAt(p, end);
+        if (!character.carried) {
+            break;
+        }
+        p += character.length;
+    }
+    return p;
+}
+
+// The text with the references of its form; what XML 1.0 in UTF-8 cannot carry becomes "?"
+// (xml_characters.h), so that every reply and event stays XML whatever its texts hold. Runs of
+// bytes that need nothing, UTF-8 included, are copied in one piece.
 void appendEscaped(TextBuilder& out, const std::string& text, bool attributeForm) {
     const char* p = text.data();
     const char* const end = p + text.size();
-    while (p < end) {
-        // Copy the run up to the next byte that is written as a reference.
-        const char* run = p;
-        p = nextEscaped(p, end, attributeForm);
+    const char* run = p;
+    while (p != end && (p = nextChecked(p, end, attributeForm)) != end) {
+        if (static_cast<unsigned char>(*p) < 0x80) {
+            out.append(run, static_cast<size_t>(p - run));
+            appendReplacement(out, *p);
+            run = ++p;
+            continue;
+        }
+        const char* const after = afterCarriedUtf8(p, end);
+        if (after != p) {
+            p = after;
+            continue;
+        }
         out.append(run, static_cast<size_t>(p - run));
-        if (p == end) {
-            break;
-        }
-        switch (*p) {
-            case '\t':
-                out.append("&#09;");
-                break;
-            case '\n':
-                out.append("&#10;");
-                break;
-            case '\r':
-                out.append("&#13;");
-                break;
-            case '&':
-                out.append("&amp;");
-                break;
-            case '<':
-                out.append("&lt;");
-                break;
-            case '>':
-                out.append("&gt;");
-                break;
-            default:
-                out.append("&quot;");
-                break;
-        }
-        ++p;
+        out.append('?');
+        p += xmlCharacterAt(p, end).length;
+        run = p;
+    }
+    if (run != end) {
+        out.append(run, static_cast<size_t>(end - run));
     }
 }
 

@@ -16,7 +16,30 @@
  * cancelTest is answered at once while another thread runs a test. Events are delivered on the
  * thread that runs the command. From inside the event callback a host may call ExecuteXMLCommand
  * (for example cancelTest), the FreeLast... functions, MdaAlloc and MdaFree; Initialize and
- * Uninitialize are refused there.
+ * Uninitialize are refused there. Release the reply of a command sent from the callback inside
+ * the callback, after reading it: FreeLastExecuteXMLCommandResult there releases exactly that
+ * reply.
+ *
+ * Initialize and Uninitialize wait until no command is in progress, and a command is in progress
+ * until its callback returns: a callback that waits for a thread which calls Initialize or
+ * Uninitialize waits forever. Return from the callback instead (sending cancelTest first to end
+ * a running test early) and call Uninitialize after the command's reply; docs/protocol.md
+ * ("Stopping the component") shows how.
+ *
+ * Text: every text is NUL-terminated UTF-8, passed through unconverted. Events and replies end
+ * with a line feed, except the getDiagVersion reply ("<diagVersion>...</diagVersion>", no line
+ * end) and the empty replies of deviceAction, diagRunBegin and diagRunEnd.
+ *
+ * Environment: KESTRIX_CD and VORPEL are read at every call that needs them (each id, each dvm
+ * query), not once at Initialize; on Windows from msvcrt.dll's copy of the environment, which
+ * SetEnvironmentVariable does not change (set them before the process starts, or with msvcrt's
+ * _putenv). Dictionaries, error maps and diagconfig.xml are read from the current directory.
+ *
+ * Loading: dlopen("libdurizer.so.9") finds a copy installed into a prefix outside the loader's
+ * path only when the loader is told: LD_LIBRARY_PATH=PREFIX/lib, or PREFIX/lib in
+ * /etc/ld.so.conf.d/ and ldconfig. From Python's ctypes, declare ExecuteXMLCommand, SetCallback
+ * and MdaAlloc to return c_void_p (the default int cuts a pointer in half) and the callback as
+ * CFUNCTYPE(c_void_p, c_char_p); docs/protocol.md has the details.
  */
 #ifndef DURIZER_DURIZER_H
 #define DURIZER_DURIZER_H

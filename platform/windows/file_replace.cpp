@@ -4,10 +4,20 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstdio>
 #include <random>
+#include <utility>
 
+#include "platform/file_replace_steps.h"
 #include "platform/windows/system_message.h"
+
+struct PendingReplacement {
+    std::string target;
+    std::string temporary;
+    // Open until the rename is done, shared for reading and the rename only: while it is open no
+    // other save can open the file for writing, which tells them that this save still runs,
+    // and readers of the target are never refused, also after the rename.
+    HANDLE file = INVALID_HANDLE_VALUE;
+};
 
 namespace {
 
@@ -18,10 +28,40 @@ constexpr int kMoveTries = 100;
 std::string temporaryName(const std::string& target) {
     static std::atomic<unsigned> counter{0};
     static const unsigned salt = std::random_device{}();
-    char suffix[64];
-    std::snprintf(suffix, sizeof suffix, ".tmp.%lu.%u.%u", GetCurrentProcessId(), salt,
-                  counter.fetch_add(1));
-    return target + suffix;
+    return temporaryNameFor(target, GetCurrentProcessId(), salt, counter.fetch_add(1));
+}
+
+// The directory part of `path` with its separator ("" for a bare name), and the name after it.
+void splitPath(const std::string& path, std::string& directory, std::string& name) {
+    const size_t separator = path.find_last_of("\\/:");
+    directory = separator == std::string::npos ? "" : path.substr(0, separator + 1);
+    name = separator == std::string::npos ? path : path.substr(separator + 1);
+}
+
+// Removes the new files of saves that ended before their rename. Opening one for writing
+// without sharing succeeds only when no save holds it open, and the file goes with the handle.
+void removeAbandonedTemporaries(const std::string& target) {
+    std::string directory;
+    std::string targetName;
+    splitPath(target, directory, targetName);
+    WIN32_FIND_DATAA found{};
+    HANDLE search = FindFirstFileA((target + ".tmp.*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) {
+        return;
+    }
+    do {
+        if (!isTemporaryNameFor(found.cFileName, targetName) ||
+            (found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT))) {
+            continue;
+        }
+        HANDLE abandoned =
+            CreateFileA((directory + found.cFileName).c_str(), GENERIC_WRITE | DELETE, 0, nullptr,
+                        OPEN_EXISTING, FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+        if (abandoned != INVALID_HANDLE_VALUE) {
+            CloseHandle(abandoned);
+        }
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
 }
 
 bool writeAll(HANDLE file, const std::string& bytes) {
@@ -41,34 +81,27 @@ bool writeAll(HANDLE file, const std::string& bytes) {
     return true;
 }
 
-// Creates the temporary file, writes it and makes it durable; false with `reason` and nothing
-// left over.
-bool writeNewFile(const std::string& target, const std::string& bytes, std::string& temporary,
-                  std::string& reason) {
-    HANDLE file = INVALID_HANDLE_VALUE;
-    for (int attempt = 0; attempt < kNameTries && file == INVALID_HANDLE_VALUE; ++attempt) {
-        temporary = temporaryName(target);
-        file = CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (file == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) {
+// Creates the new file, writes it and makes it durable, keeping it open; false with `reason`
+// (the pending replacement's release then removes the file).
+bool writeNewFile(PendingReplacement& pending, const std::string& bytes, std::string& reason) {
+    for (int attempt = 0; attempt < kNameTries && pending.file == INVALID_HANDLE_VALUE; ++attempt) {
+        pending.temporary = temporaryName(pending.target);
+        pending.file = CreateFileA(pending.temporary.c_str(), GENERIC_WRITE,
+                                   FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                                   FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (pending.file == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) {
             break;
         }
     }
-    if (file == INVALID_HANDLE_VALUE) {
+    if (pending.file == INVALID_HANDLE_VALUE) {
         reason = systemMessage(GetLastError());
         return false;
     }
-    bool written = writeAll(file, bytes) && FlushFileBuffers(file);
-    DWORD error = written ? 0 : GetLastError();
-    if (!CloseHandle(file) && written) {
-        written = false;
-        error = GetLastError();
+    if (!writeAll(pending.file, bytes) || !FlushFileBuffers(pending.file)) {
+        reason = systemMessage(GetLastError());
+        return false;
     }
-    if (!written) {
-        reason = systemMessage(error);
-        DeleteFileA(temporary.c_str());
-    }
-    return written;
+    return true;
 }
 
 // Renames the new file over the target. Windows refuses while someone has the target open
@@ -92,21 +125,42 @@ bool moveOver(const std::string& temporary, const std::string& target) {
 
 }  // namespace
 
+void PendingReplacementDeleter::operator()(PendingReplacement* pending) const {
+    if (pending->file != INVALID_HANDLE_VALUE) {
+        CloseHandle(pending->file);
+        DeleteFileA(pending->temporary.c_str());
+    }
+    delete pending;
+}
+
 // Links are not followed here: the target is the path itself.
-bool replaceFileContent(const std::string& path, const std::string& bytes, std::string& reason) {
+PendingReplacementHandle beginReplacement(const std::string& path, const std::string& bytes,
+                                          std::string& reason) {
     const DWORD attributes = GetFileAttributesA(path.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
         reason = "Is a directory";
-        return false;
+        return nullptr;
     }
-    std::string temporary;
-    if (!writeNewFile(path, bytes, temporary, reason)) {
-        return false;
+    PendingReplacementHandle pending(new PendingReplacement);
+    pending->target = path;
+    removeAbandonedTemporaries(path);
+    if (!writeNewFile(*pending, bytes, reason)) {
+        return nullptr;
     }
-    if (!moveOver(temporary, path)) {
+    return pending;
+}
+
+bool finishReplacement(PendingReplacementHandle pending, std::string& reason) {
+    if (!moveOver(pending->temporary, pending->target)) {
         reason = systemMessage(GetLastError());
-        DeleteFileA(temporary.c_str());
         return false;
     }
+    CloseHandle(pending->file);
+    pending->file = INVALID_HANDLE_VALUE;
     return true;
+}
+
+bool replaceFileContent(const std::string& path, const std::string& bytes, std::string& reason) {
+    PendingReplacementHandle pending = beginReplacement(path, bytes, reason);
+    return pending != nullptr && finishReplacement(std::move(pending), reason);
 }

@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include "runtime/text_compare.h"
 #include "xml/xml_object.h"
 
 extern char** environ;

@@ -1,8 +1,10 @@
 // Replies stay XML that a standard parser (xmllint) accepts, also when a command's tag or a
 // device name from the system holds what XML cannot carry; replies that were XML keep their bytes.
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -111,6 +113,218 @@ TEST(WellFormedReplies, DeviceNamesFromTheSystemKeepToXmlCharacters) {
             lib.uninitialize(nullptr);
         });
     }
+}
+
+// The texts of the given documents that xmllint does not read as well-formed XML, with its
+// complaints; empty when every one is well-formed. One xmllint run checks them all.
+std::string notWellFormed(const std::vector<std::string>& texts) {
+    std::string files;
+    for (size_t i = 0; i < texts.size(); ++i) {
+        const std::string name = "checked-" + std::to_string(i) + ".xml";
+        writeFile(name, texts[i]);
+        files += " " + name;
+    }
+    if (texts.empty() || std::system(("xmllint --noout" + files + " 2>lint.txt").c_str()) == 0) {
+        return "";
+    }
+    return readFile("lint.txt").substr(0, 3000);  // the first complaints say enough
+}
+
+std::vector<std::string> nonEmpty(const std::vector<std::string>& texts) {
+    std::vector<std::string> kept;
+    for (const std::string& text : texts) {
+        if (!text.empty()) {
+            kept.push_back(text);
+        }
+    }
+    return kept;
+}
+
+std::string dictionaryEntry(const std::string& english, const std::string& translated) {
+    return "<entry><key>" + english + "</key><value>" + translated + "</value></entry>";
+}
+
+// Error maps of the front end and of the pointer test, whose repair advice and code are `text`.
+std::string errorMapWith(const std::string& text) {
+    return "<errors><repair name=\"r\">" + text + "</repair>" +
+           "<message name=\"m1\">Device not found</message>"
+           "<message name=\"m2\">USB Mouse Detected</message>"
+           "<message name=\"m3\">Invalid Command</message>"
+           "<device class=\"frontEnd\"><test name=\"frontEnd\">"
+           "<error message=\"m1\" repair=\"r\" code=\"" +
+           text +
+           "\"/><error message=\"m3\" repair=\"r\" code=\"1\"/></test></device>"
+           "<device class=\"mouseDevice\"><test name=\"pointerTest\">"
+           "<error message=\"m2\" repair=\"r\" code=\"2\"/></test></device></errors>";
+}
+
+// Translations of texts that reach replies and events as element text (the question of the
+// USB check) and as attributes (captions), all of them `text`.
+std::string dictionaryWith(const std::string& text) {
+    return "<dictionary>" + dictionaryEntry("USB Mouse is detected, Please unplug it.", text) +
+           dictionaryEntry("Mouse", text) + dictionaryEntry("Building Catalog", text) +
+           dictionaryEntry("OK", text) + dictionaryEntry("Error", text) + "</dictionary>";
+}
+
+// Sessions over the desktop with a PS/2 mouse and a USB boot mouse, off-line, so that the
+// pointer test's USB check asks its question and fails without opening a window.
+void startSessionWithTexts(const std::string& dictionary, const std::string& errorMap) {
+    writeFile("durizer.de.xml", dictionary);
+    writeFile("durizer.err.xml", errorMap);
+    setEnvironmentVariable("KESTRIX_CD", "1");
+    setEnvironmentVariable("VORPEL", nullptr);
+    setEnvironmentVariable("DURIZER_SYSFS_ROOT",
+                           (std::string(DURIZER_FIXTURES_DIR) + "/e2e-usb-mouse").c_str());
+    Library& lib = library();
+    lib.initializeTranslator("de");
+    lib.initialize(kConfig);
+    lib.registerCallback(&recordEvent);
+}
+
+TEST(WellFormedReplies, HostileDictionaryAndErrorMapTextsReachTheHostAsXmlCharacters) {
+    struct Case {
+        const char* label;
+        std::string text;         // in the dictionary and the error map
+        std::string inText;       // as element text in replies and events
+        std::string inAttribute;  // as an attribute (cut at a control character, as always)
+    };
+    const std::vector<Case> cases = {
+        {"control character", "Achtung\x01!", "Achtung?!", "Achtung"},
+        {"escape sequences", "\x1b[31mrot\x1b[0m", "?[31mrot?[0m", ""},
+        {"Latin-1",
+         "Pr\xfc"
+         "fung",
+         "Pr?fung", "Pr?fung"},
+        {"0xFF",
+         "a\xff"
+         "b",
+         "a?b", "a"},
+        {"broken sequence", "\xc3(", "?(", "?("},
+        {"surrogate", "x\xed\xa0\x80", "x???", "x???"},
+        {"U+FFFF", "x\xef\xbf\xbf", "x?", "x?"},
+        {"UTF-8 keeps its bytes",
+         "Pr\xc3\xbc"
+         "fung \xe2\x82\xac",
+         "Pr\xc3\xbc"
+         "fung \xe2\x82\xac",
+         "Pr\xc3\xbc"
+         "fung \xe2\x82\xac"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        inFreshProcess([&c] {
+            startSessionWithTexts(dictionaryWith(c.text), errorMapWith(c.text));
+            Library& lib = library();
+            std::vector<std::string> replies;
+            replies.push_back(lib.command(R"(<catalog component="durizer.so"/>)"));
+            replies.push_back(lib.command(R"(<id component="durizer.so"/>)"));
+            replies.push_back(lib.command(R"(<runTest device="nope" test="x"/>)"));
+            replies.push_back(lib.command("<bogus/>"));
+            replies.push_back(lib.command(
+                R"(<runTest device="mouse0" test="pointerTest" checkUSBMouse="1" retries="0"/>)"));
+            EXPECT_EQ(notWellFormed(replies), "");
+            EXPECT_EQ(notWellFormed(recordedEvents), "");
+
+            const XmlObject catalog(replies[0]);
+            ASSERT_EQ(catalog.children.size(), 1u) << replies[0];
+            EXPECT_EQ(catalog.children[0].getAttribute("caption", ""), c.inAttribute);
+            const XmlObject notFound(replies[2]);
+            const XmlObject* repair = notFound.queryFirst("error/repairAction", "");
+            ASSERT_NE(repair, nullptr) << replies[2];
+            EXPECT_EQ(repair->value, c.inText);
+            // A code cut to nothing leaves the error's own.
+            EXPECT_EQ(notFound.queryFirst("error", "")->getAttribute("errorCode", ""),
+                      c.inAttribute.empty() ? "000000" : c.inAttribute);
+            const XmlObject usbFailure(replies[4]);
+            const XmlObject* usbRepair = usbFailure.queryFirst("error/repairAction", "");
+            ASSERT_NE(usbRepair, nullptr) << replies[4];
+            EXPECT_EQ(usbRepair->value, c.inText);
+            size_t prompts = 0;
+            for (const std::string& event : recordedEvents) {
+                const XmlObject parsed(event);
+                if (parsed.name == "diagPrompt") {
+                    ++prompts;
+                    EXPECT_EQ(parsed.value.substr(0, c.inText.size()), c.inText) << event;
+                }
+            }
+            EXPECT_EQ(prompts, 1u);
+            lib.uninitialize(nullptr);
+        });
+    }
+}
+
+// A byte for hostile attribute values and texts: letters, markup written as references,
+// control characters, Latin-1 and broken or complete UTF-8, U+FFFF.
+std::string hostilePiece(uint32_t pick) {
+    static const char* const pieces[] = {
+        "a",
+        "mouse0",
+        "pointerTest",
+        "1",
+        " ",
+        "&amp;",
+        "&lt;",
+        "&quot;",
+        "&#10;",
+        "\x01",
+        "\x1b",
+        "\x7f",
+        "\xe9",
+        "\xff",
+        "\xc3",
+        "\xc3\xa9",
+        "\xe2\x82\xac",
+        "\xef\xbf\xbf",
+        "\xed\xa0\x80",
+        "\xf0\x9f\x96\xb1",
+        "'",
+        ">",
+    };
+    return pieces[pick % (sizeof pieces / sizeof pieces[0])];
+}
+
+// Commands over the real tags with attribute values and texts made of hostile pieces.
+std::vector<std::string> hostileCommands(size_t count) {
+    static const char* const tags[] = {"catalog",        "id",           "runTest",
+                                       "cancelTest",     "runDiagnosis", "deviceAction",
+                                       "getDiagVersion", "diagRunBegin", "bogus"};
+    static const char* const attributes[] = {"device",  "test",          "component",
+                                             "retries", "checkUSBMouse", "value"};
+    std::mt19937 random(24);
+    auto pieces = [&random](uint32_t most) {
+        std::string text;
+        for (uint32_t n = random() % (most + 1); n > 0; --n) {
+            text += hostilePiece(random());
+        }
+        return text;
+    };
+    std::vector<std::string> commands;
+    for (size_t i = 0; i < count; ++i) {
+        const std::string tag = tags[random() % (sizeof tags / sizeof tags[0])];
+        std::string command = "<" + tag;
+        for (uint32_t n = random() % 4; n > 0; --n) {
+            command += std::string(" ") + attributes[random() % 6] + "=\"" + pieces(6) + "\"";
+        }
+        command += ">" + pieces(4) + "<diagRun name=\"" + pieces(3) + "\"/></" + tag + ">";
+        commands.push_back(command);
+    }
+    return commands;
+}
+
+// Random commands against hostile texts everywhere: every reply and event is XML.
+TEST(WellFormedReplies, RandomHostileCommandsWithHostileTextsGiveXmlOnly) {
+    inFreshProcess([] {
+        const std::string hostile = "H\xe9\x01\xef\xbf\xbf\xc3";
+        startSessionWithTexts(dictionaryWith(hostile), errorMapWith(hostile));
+        Library& lib = library();
+        std::vector<std::string> replies;
+        for (const std::string& command : hostileCommands(600)) {
+            replies.push_back(lib.command(command));
+        }
+        EXPECT_EQ(notWellFormed(nonEmpty(replies)), "");
+        EXPECT_EQ(notWellFormed(recordedEvents), "");
+        lib.uninitialize(nullptr);
+    });
 }
 
 // The parser writes its line to the debug log once for a command text that does not parse.

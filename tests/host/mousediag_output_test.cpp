@@ -96,13 +96,34 @@ std::vector<std::string> wordsOfHelp(const std::string& help) {
     return words;
 }
 
+#if defined(_WIN32)
+// The text of `help` from the line that starts with `first` up to the line that starts with
+// `next` (or the end of its paragraph when `next` is empty).
+std::string helpPart(const std::string& help, const std::string& first, const std::string& next) {
+    const size_t start = help.find("\n" + first);
+    const size_t end = help.find(next.empty() ? "\n\n" : "\n" + next, start + 1);
+    return start == std::string::npos ? "(none)" : help.substr(start + 1, end - start);
+}
+#endif
+
 TEST(Documentation, SaysWhatHelpSays) {
     TempDir dir;
     const HostRun run = runHost({"--help"}, dir.path());
     ASSERT_EQ(run.status, 0);
     const std::string readme = readFile(std::string(DURIZER_SOURCE_DIR) + "/README.md");
+#if defined(_WIN32)
+    // The README shows the Linux help whole, and in its Windows section the parts that differ.
+    const std::string windowsSection = readme.substr(readme.find("\n## The Windows build"));
+    for (const std::string& part :
+         {helpPart(run.out, "  --lib", "  --lang"), helpPart(run.out, "Discovery", "")}) {
+        EXPECT_NE(windowsSection.find(part), std::string::npos)
+            << "README's Windows section does not show\n"
+            << part;
+    }
+#else
     EXPECT_NE(readme.find("```text\n" + run.out + "```\n"), std::string::npos)
         << "README's mousediag section does not hold the --help text";
+#endif
 
     std::string manual = readFile(std::string(DURIZER_SOURCE_DIR) + "/docs/mousediag.1");
     for (size_t at = manual.find("\\-"); at != std::string::npos; at = manual.find("\\-", at)) {
@@ -115,6 +136,42 @@ TEST(Documentation, SaysWhatHelpSays) {
         EXPECT_NE(manual.find(word), std::string::npos);
         EXPECT_NE(completion.find(word), std::string::npos);
     }
+}
+
+// A text as one line: troff's font changes and escaped dashes removed, blanks and line ends
+// as single blanks.
+std::string plainWords(std::string text) {
+    for (const char* font : {"\\fB", "\\fR", "\\fI"}) {
+        for (size_t at = text.find(font); at != std::string::npos; at = text.find(font, at)) {
+            text.erase(at, 3);
+        }
+    }
+    std::string words;
+    for (size_t at = 0; at < text.size(); ++at) {
+        if (text.compare(at, 2, "\\-") == 0) {
+            continue;
+        }
+        const bool blank = text[at] == ' ' || text[at] == '\n';
+        if (!blank) {
+            words += text[at];
+        } else if (!words.empty() && words.back() != ' ') {
+            words += ' ';
+        }
+    }
+    return words.substr(0, words.find_last_not_of(' ') + 1);
+}
+
+TEST(Documentation, ManualGivesTheExitStatusOfHelp) {
+    TempDir dir;
+    const HostRun run = runHost({"--help"}, dir.path());
+    ASSERT_EQ(run.status, 0);
+    const std::string manual = readFile(std::string(DURIZER_SOURCE_DIR) + "/docs/mousediag.1");
+    const size_t section = manual.find(".SH EXIT STATUS\n");
+    ASSERT_NE(section, std::string::npos);
+    const size_t start = section + std::string(".SH EXIT STATUS\n").size();
+    const std::string exitStatus = run.out.substr(run.out.find("Exit status: ") + 13);
+    EXPECT_EQ(plainWords(manual.substr(start, manual.find("\n.SH", start) - start)),
+              plainWords(exitStatus));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // state that could not be saved fails the session, and a state file can be looked at.
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -154,6 +155,46 @@ TEST(StateCommand, DamagedOrMissingFileIsAnError) {
             EXPECT_EQ(readFile(dir.file("state.bin")), c.content);
             EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"state.bin"});
         }
+    }
+}
+
+// A component with one pointing device, its root numbered `rootNumber` and of class version
+// `version`: the library's reader takes any number and version.
+std::string componentWithDevice(uint32_t rootNumber, uint32_t version) {
+    Bytes b;
+    b.u8(3).u32(rootNumber).text("MouseTestComponent").u32(version).u64(1);
+    b.u8(3).u32(rootNumber + 1).text("MouseDevice").u32(0);
+    b.text("mouse0").u8(0).text("PS/2 Compatible Mouse").text("PS/2").u64(0).u64(0).u64(0);
+    b.text("12").text("").text("mouse").text("PS/2 Compatible Mouse").text("").text("");
+    b.u32(0).text("").text("100").text("").text("");
+    b.text("durizer.so");
+    return b.data;
+}
+
+// What the library restores (and saves again in its own form), mousediag shows and keeps: one
+// reader for both.
+TEST(StateCommand, ShowsAndKeepsEveryFileTheLibraryRestores) {
+    struct Case {
+        const char* what;
+        std::string content;
+    };
+    const Case cases[] = {
+        {"the root numbered 9", componentWithDevice(9, 0)},
+        {"class version 1", componentWithDevice(0, 1)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        writeFile(dir.file("state.bin"), c.content);
+        const HostRun shown = runHost({"state", "state.bin"}, dir.path());
+        EXPECT_EQ(shown.status, 0) << shown.err;
+        EXPECT_NE(shown.out.find("<device name=\"mouse0\""), std::string::npos) << shown.out;
+
+        const HostRun session = runHost({"--state", "state.bin", "version"}, dir.path());
+        EXPECT_EQ(session.status, 0) << session.err;
+        const std::string saved = readFile(dir.file("state.bin"));
+        EXPECT_EQ(saved, componentWithDevice(0, 0));
+        EXPECT_EQ(runHost({"state", "state.bin"}, dir.path()).out, shown.out);
     }
 }
 

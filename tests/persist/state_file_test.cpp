@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -7,15 +10,21 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <random>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "persist/state_file.h"
 #include "platform/file_read.h"
+#include "platform/file_replace.h"
+#include "support/child_process.h"
 #include "support/file_size_limit.h"
+#include "support/ordinary_user.h"
 #include "test_classes.h"
 
 using namespace wire;
@@ -218,6 +227,121 @@ TEST_F(StateFile, SymbolicLinkAtThePathIsKept) {
     EXPECT_EQ(fileBytes(target).size(), 43U);
 }
 
+// Runs the save step program (a process of its own) on `target`; its exit status.
+int runSaveStep(const fs::path& logs, const char* step, const std::string& target,
+                const std::string& text) {
+    return runChildProcess(DURIZER_SAVE_STEP_PATH, {step, target, text}, logs.string(), {},
+                           (logs / "step.out").string(), (logs / "step.err").string());
+}
+
+// Names of the new files of saves beside the state file in `directory`, of any process.
+std::vector<std::string> pendingSavesBeside(const fs::path& directory) {
+    static const std::regex name(R"(state\.bin\.tmp\.[0-9]+\.[0-9]+\.[0-9]+)");
+    std::vector<std::string> pending;
+    for (const std::string& entry : entriesOf(directory)) {
+        if (std::regex_match(entry, name)) {
+            pending.push_back(entry);
+        }
+    }
+    return pending;
+}
+
+// What saves killed before their rename left beside the state file goes with the next save, of
+// any process; the new file of a save still running in another process stays, and that save
+// still ends well. Look-alike names are not touched.
+TEST_F(StateFile, LaterSaveRemovesWhatKilledSavesLeftButNoRunningSave) {
+    const fs::path saves = directory / "saves";
+    fs::create_directory(saves);
+    const std::string target = (saves / "state.bin").string();
+    putFile(target, "before");
+    // The second killed save has removed what the first one left.
+    for (const char* text : {"killed once", "killed twice"}) {
+        ASSERT_EQ(runSaveStep(directory, "killed", target, text), 0)
+            << fileBytes(directory / "step.err");
+    }
+    const std::vector<std::string> killed = pendingSavesBeside(saves);
+    ASSERT_EQ(killed.size(), 1u);
+    EXPECT_EQ(fileBytes(saves / killed[0]), "killed twice");
+    // Named after a process that runs for sure (the system's first), but held by no save.
+    putFile(saves / "state.bin.tmp.1.7.0", "abandoned");
+    const std::vector<std::string> lookAlikes = {"other.bin.tmp.1.2.3",  "state.bin.tmp",
+                                                 "state.bin.tmp.1.2",    "state.bin.tmp.1.2.3.4",
+                                                 "state.bin.tmp.1.2.3x", "state.bin.tmp.a.b.c"};
+    for (const std::string& name : lookAlikes) {
+        putFile(saves / name, "not a save");
+    }
+    EXPECT_EQ(fileBytes(target), "before");
+
+    std::string reason;
+    PendingReplacementHandle running = beginReplacement(target, "running", reason);
+    ASSERT_NE(running, nullptr) << reason;
+    const std::vector<std::string> runningFile = pendingSavesBeside(saves);
+    ASSERT_EQ(runningFile.size(), 1u);  // the killed save's file and the abandoned one went
+    EXPECT_EQ(fileBytes(saves / runningFile[0]), "running");
+
+    ASSERT_EQ(runSaveStep(directory, "save", target, "another process"), 0)
+        << fileBytes(directory / "step.err");
+    EXPECT_EQ(fileBytes(target), "another process");
+    EXPECT_EQ(pendingSavesBeside(saves), runningFile);
+
+    EXPECT_TRUE(finishReplacement(std::move(running), reason)) << reason;
+    EXPECT_EQ(fileBytes(target), "running");
+    std::vector<std::string> expected = lookAlikes;
+    expected.push_back("state.bin");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(entriesOf(saves), expected);
+}
+
+#ifndef _WIN32
+// A group of this process that files do not get by default, or none.
+std::optional<gid_t> otherGroupOfThisProcess() {
+    if (geteuid() == 0) {
+        return static_cast<gid_t>(65534);  // root may give a file any group
+    }
+    std::vector<gid_t> groups(static_cast<size_t>(std::max(getgroups(0, nullptr), 0)));
+    groups.resize(static_cast<size_t>(
+        std::max(getgroups(static_cast<int>(groups.size()), groups.data()), 0)));
+    for (gid_t group : groups) {
+        if (group != getegid()) {
+            return group;
+        }
+    }
+    return std::nullopt;
+}
+
+// The replaced file's mode and group stay (as far as this process may set the group); a new
+// file gets the usual mode.
+TEST_F(StateFile, SaveKeepsTheModeAndGroupOfTheFileItReplaces) {
+    const mode_t modes[] = {0600, 0640, 0444, 0604, 0755};
+    for (mode_t mode : modes) {
+        SCOPED_TRACE(mode);
+        validFile();
+        ASSERT_EQ(chmod(path.c_str(), mode), 0);
+        EXPECT_TRUE(writeStateFile(path, StandInComponent()));
+        struct stat info {};
+        ASSERT_EQ(stat(path.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, mode);
+        EXPECT_EQ(fileBytes(path).size(), 43U);
+    }
+    if (const std::optional<gid_t> group = otherGroupOfThisProcess()) {
+        ASSERT_EQ(chown(path.c_str(), static_cast<uid_t>(-1), *group), 0);
+        EXPECT_TRUE(writeStateFile(path, StandInComponent()));
+        struct stat info {};
+        ASSERT_EQ(stat(path.c_str(), &info), 0);
+        EXPECT_EQ(info.st_gid, *group);
+    }
+
+    fs::remove(path);
+    const mode_t mask = umask(022);
+    EXPECT_TRUE(writeStateFile(path, StandInComponent()));
+    umask(mask);
+    struct stat created {};
+    ASSERT_EQ(stat(path.c_str(), &created), 0);
+    EXPECT_EQ(created.st_mode & 07777, 0644u);
+    EXPECT_EQ(entriesOf(directory), std::vector<std::string>{"state.bin"});
+}
+#endif
+
 // Saves racing for one path: every state read in between is one whole save or the other.
 TEST_F(StateFile, ConcurrentSavesNeverMix) {
     StandInComponent small;
@@ -268,15 +392,30 @@ TEST_F(StateFile, UnreadableThingAtThePathIsLeftAlone) {
     EXPECT_TRUE(fs::is_directory(path));
 }
 
+// As a user bound by the directory's rights (the user nobody when the tests run as root).
 TEST_F(StateFile, UnwritableDirectoryKeepsThePreviousFile) {
     const std::string previous = validFile();
-    fs::permissions(directory, fs::perms::owner_read | fs::perms::owner_exec);
-    if (std::ofstream(directory / "probe").is_open()) {
-        GTEST_SKIP() << "permissions are not enforced for this user";
+    const fs::perms readAndSearch = fs::perms::owner_read | fs::perms::owner_exec |
+                                    fs::perms::group_read | fs::perms::group_exec |
+                                    fs::perms::others_read | fs::perms::others_exec;
+    fs::permissions(directory, readAndSearch);
+    bool enforced = true;
+    asOrdinaryUser([&] {
+        if (std::ofstream(directory / "probe").is_open()) {
+            enforced = false;  // Windows: the directory's rights are not kept by this file system
+            return;
+        }
+        StandInComponent empty;
+        std::string reason;
+        EXPECT_FALSE(writeStateFile(path, &empty, &reason));
+        EXPECT_NE(reason.find("denied"), std::string::npos) << reason;
+        EXPECT_EQ(fileBytes(path), previous);
+    });
+    if (!enforced) {
+        GTEST_SKIP() << "directory rights are not enforced on this file system";
     }
-    StandInComponent empty;
-    EXPECT_FALSE(writeStateFile(path, &empty));
     EXPECT_EQ(fileBytes(path), previous);
+    EXPECT_EQ(entriesOf(directory), std::vector<std::string>{"state.bin"});
 }
 
 }  // namespace

@@ -223,4 +223,22 @@ TEST_F(MouseReentry, IdFromACallbackOfAMouseCommand) {
     }
 }
 
+// A catalog sent from the callback of a catalog: the template stays unnumbered in both replies,
+// since the thread still builds the outer catalog when the inner one ends; afterwards devices
+// are numbered again.
+TEST_F(MouseReentry, CatalogFromTheCallbackOfACatalog) {
+    for (const char* outer : {"<catalog/>", "<CATALOG/>"}) {
+        SCOPED_TRACE(outer);
+        reenteringHost().arm([](const XmlObject& e) { return isNote(e, "Building Catalog"); },
+                             "<catalog/>");
+        const std::string reply = component->execute(outer);
+        ASSERT_TRUE(reenteringHost().fired);
+        EXPECT_THAT(reentry::deviceNamesIn(reenteringHost().nestedReply), ElementsAre("mouse"));
+        EXPECT_THAT(reentry::deviceNamesIn(reply), ElementsAre("mouse"));
+        EXPECT_FALSE(component->buildingCatalog);
+        EXPECT_FALSE(component->catalogBuiltByThisThread());
+        EXPECT_EQ(component->deviceNameFor("mouse"), "mouse0");
+    }
+}
+
 }  // namespace

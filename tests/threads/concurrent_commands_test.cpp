@@ -44,6 +44,10 @@ const std::vector<Command>& allCommands() {
         {"<diagRunBegin><diagRun/></diagRunBegin>", {""}},
         {"<notACommand/>", {"error"}},
         {"<catalog", {"error"}},
+        // The test that the runs run, read for the reply (its loop and recordNum); answered
+        // whenever id came first and no id replaces the devices.
+        {"<cancelTest device=\"mouse0\" test=\"pointerTest\" component=\"durizer.so\"/>",
+         {"diagOutput"}},
     };
     return commands;
 }
@@ -64,7 +68,8 @@ void expectReply(const Command& command, const char* reply) {
         EXPECT_EQ(e2e::deviceNamesOf(XmlObject(text)),
                   (std::vector<std::string>{"mouse0", "mouse1"}));
     } else if (root == "catResult") {
-        EXPECT_EQ(XmlObject(text).childrenNamed("device").size(), 1u) << text;
+        // The template, unnumbered whatever other threads' catalogs and ids do meanwhile.
+        EXPECT_EQ(e2e::deviceNamesOf(XmlObject(text)), std::vector<std::string>{"mouse"}) << text;
     }
 }
 
@@ -94,6 +99,7 @@ struct Mix {
     std::vector<size_t> commands;  // indexes into allCommands()
     bool setCallback;
     bool offline;
+    bool identifiedFirst = false;  // id before the threads start
 };
 
 struct MixCase {
@@ -111,6 +117,9 @@ TEST_P(CommandMixes, FromSeveralThreadsGiveEachThreadItsOwnCompleteReplies) {
     const MixCase c = GetParam();
     e2e::HostProcess host([&] {
         threads::startSession(c.mix.offline);
+        if (c.mix.identifiedFirst) {
+            expectReply(allCommands()[1], hostLibrary().send(allCommands()[1].text).c_str());
+        }
         const std::vector<Command>& commands = allCommands();
         threads::onThreads(c.threadCount, [&](int thread) {
             const size_t count = c.mix.commands.size();
@@ -137,6 +146,8 @@ std::vector<MixCase> mixCases() {
         {"Every", {0, 1, 2, 3, 4, 5, 6, 7, 8}, true, false},
         // Runs and cancel requests of tests that id replaces meanwhile.
         {"RunsCancelsAndIdOffline", {3, 4, 1, 0}, false, true},
+        // Cancel requests for the test in the middle of its runs' start and end.
+        {"RunsAndCancelsOfOneTestOffline", {3, 9}, false, true, true},
     };
     std::vector<MixCase> cases;
     for (const Mix& mix : mixes) {
@@ -227,6 +238,33 @@ TEST(LifecycleFromAnotherThread, RestartsWhileOtherThreadsSendCommands) {
             }
         });
         EXPECT_TRUE(hostLibrary().isInitialized());
+        hostLibrary().uninitialize(nullptr);
+    });
+    EXPECT_EQ(host.finish(), "");
+}
+
+// A catalog waits in the host's callback while a helper thread's catalog runs to its end: the
+// waiting catalog still builds its template unnumbered.
+TEST(HelperThreads, CatalogOfAHelperWhileACatalogWaitsInTheCallback) {
+    e2e::HostProcess host([&] {
+        std::string helperCatalog;
+        bool helped = false;
+        threads::onEvent = [&](const std::string& event) {
+            if (helped || XmlObject(event).getAttribute("caption", "") != "Building Catalog") {
+                return;
+            }
+            helped = true;
+            std::thread helper(
+                [&] { helperCatalog = hostLibrary().send("<catalog component=\"durizer.so\"/>"); });
+            helper.join();
+        };
+        threads::startSession();
+        const std::string catalog = hostLibrary().send("<catalog component=\"durizer.so\"/>");
+        threads::onEvent = nullptr;
+        EXPECT_TRUE(helped);
+        expectReply(allCommands()[2], helperCatalog.c_str());
+        expectReply(allCommands()[2], catalog.c_str());
+        expectReply(allCommands()[1], hostLibrary().send("<id component=\"durizer.so\"/>").c_str());
         hostLibrary().uninitialize(nullptr);
     });
     EXPECT_EQ(host.finish(), "");

@@ -2,11 +2,12 @@
 # pointer_window_wine.sh PROBE SCREENSHOT MOUSEDIAG_EXE LINUX_MOUSEDIAG WMI_ANSWER: the Win32
 # pointer window under Wine on private Xvfb screens of 800, 1280 and 640 pixels, pressed with
 # xdotool: pane geometry on each screen, a pass, presses of the wrong buttons, one press per
-# pane until the time-out. Leaves a screenshot of the 800-pixel window in SCREENSHOT. Then the
-# whole run through mousediag.exe and the DLL on the devices of WMI_ANSWER, which must give
-# the replies of the Linux build (LINUX_MOUSEDIAG) on the same answer; and the fault checks'
-# click and wheel stages, driven at chosen times through XTEST (durizer_xtest_play of the
-# Linux build), whose figures must be those of the Linux build too. WINEPREFIX and the other Wine variables
+# pane until the time-out, and keys sent to the window (only Escape ends the try). Leaves a
+# screenshot of the 800-pixel window in SCREENSHOT. Then the whole run through mousediag.exe
+# and the DLL on the devices of WMI_ANSWER, which must give the replies of the Linux build
+# (LINUX_MOUSEDIAG) on the same answer; and the fault checks' click and wheel stages, driven at
+# chosen times through XTEST (durizer_xtest_play of the Linux build), whose figures must be
+# those of the Linux build too. WINEPREFIX and the other Wine variables
 # come from the caller; no other wineserver of the prefix may run meanwhile (each screen
 # needs a server started on its display).
 set -euo pipefail
@@ -64,10 +65,11 @@ wait_for() {
     done
 }
 
-# Starts the probe with a timer period (0: the product's) and waits for its window.
+# Starts the probe with a timer period (0: the product's), and "keys" to send it keys, and
+# waits for its window.
 open_window() {
     : >"$work/probe.out"
-    "$WINE" "$probe" "$1" >"$work/probe.out" 2>/dev/null </dev/null &
+    "$WINE" "$probe" "$@" >"$work/probe.out" 2>/dev/null </dev/null &
     probe_pid=$!
     if ! wait_for '^ready' 300; then
         echo "FAIL: no pointer window on ${DISPLAY}:"
@@ -120,6 +122,11 @@ import -window root "$screenshot"
 press 1 1 1
 press 2 3 3
 expect_result "result 1 left 2 right 2" 30 "two presses in each pane"
+# Return and "a" do nothing; Escape ends the try at once, as the time-out would.
+open_window 0 keys
+expect_result "result 2 left 0 right 0" 50 "keys"
+keys="$(grep '^key' "$work/probe.out" | tr '\n' ' ')"
+[ "$keys" = "key return open key a open key escape closed " ] || fail "keys: '$keys'"
 stop_session
 
 # 1280 pixels: panes a fifth; presses of the wrong buttons count nothing (short timer).

@@ -8,6 +8,14 @@ add_test(NAME windows_dll_surface
         -P ${CMAKE_CURRENT_LIST_DIR}/dll_surface.cmake)
 set_tests_properties(windows_dll_surface PROPERTIES LABELS windows)
 
+# The install tree as a packager takes it: stripped files with their debug information beside
+# them, the version resource, the hardening flags; the installed mousediag.exe under Wine.
+add_test(NAME windows_install_tree
+    COMMAND bash ${CMAKE_SOURCE_DIR}/tests/embedding/install_tree_test.sh windows
+        ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR} ${PROJECT_VERSION} ${DURIZER_OBJDUMP}
+        ${CMAKE_CROSSCOMPILING_EMULATOR})
+set_tests_properties(windows_install_tree PROPERTIES LABELS windows TIMEOUT 300)
+
 # The second process of the file-lock tests.
 add_executable(durizer_lock_holder ${CMAKE_CURRENT_LIST_DIR}/lock_holder/lock_holder.cpp)
 add_dependencies(durizer_windows_tests durizer_lock_holder)

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/text_compare.h"
 #include "xml/xml_object.h"
 
 namespace {
@@ -59,6 +60,37 @@ TEST(XmlElement, GetAttributeDistinguishesMissingFromEmpty) {
     EXPECT_EQ(element.findAttribute("absent"), nullptr);
     ASSERT_NE(element.findAttribute("present"), nullptr);
     EXPECT_EQ(element.findAttribute("present")->name, "Present");
+}
+
+// The named calls read and change the same element as the fields do.
+TEST(XmlElement, NamedCallsMatchTheFields) {
+    XmlObject built = XmlObject::named("Reply");
+    EXPECT_EQ(built.toText(), "<Reply/>\n");
+    built.setText("a & b");
+    built.setAttribute("k", "v");
+    built.addChild(XmlObject::named("c"));
+    EXPECT_EQ(built.toText(), "<Reply k=\"v\">a &amp; b  <c/>\n</Reply>\n");
+    EXPECT_EQ(built.text(), built.value);
+
+    const XmlObject parsed = XmlObject::fromText("<r A='1' b=''>t<x/><Y/></r>");
+    struct Tag {
+        const char* tag;
+        bool matches;
+    };
+    for (const Tag& t : {Tag{"r", true}, Tag{"R", true}, Tag{"", false}, Tag{"rr", false}}) {
+        EXPECT_EQ(parsed.hasTag(t.tag), t.matches) << t.tag;
+    }
+    EXPECT_EQ(parsed.text(), "t");
+    EXPECT_EQ(parsed.getAttribute("a"), "1");
+    EXPECT_EQ(parsed.getAttribute("B", "absent"), "");
+    EXPECT_EQ(parsed.getAttribute("c"), "");
+    ASSERT_EQ(parsed.childElements().size(), 2u);
+    EXPECT_EQ(&parsed.childElements()[1], &parsed.children[1]);
+    ASSERT_EQ(parsed.attributeList().size(), 2u);
+    EXPECT_EQ(parsed.attributeList()[0].name, "A");
+    EXPECT_TRUE(XmlObject::named("e").childElements().empty());
+    EXPECT_TRUE(XmlObject::named("e").attributeList().empty());
+    EXPECT_THROW(XmlObject::fromText("<r>"), std::runtime_error);
 }
 
 TEST(XmlElement, SetAttributeReplacesInPlaceKeepingStoredName) {
@@ -500,15 +532,51 @@ TEST(XmlElement, EscapesAnywhereInLongTexts) {
     }
 }
 
-// A zero byte set into a text is no reference: it is written as it is, and escaping goes on
-// after it.
-TEST(XmlElement, ZeroBytesInsideTextAreWrittenAsTheyAre) {
+// What XML 1.0 in UTF-8 cannot carry is written as "?" at every place of a long text, in both
+// forms; UTF-8 and the other characters XML carries keep their bytes.
+TEST(XmlElement, WritesOnlyXmlCharactersAnywhereInLongTexts) {
+    struct Piece {
+        const char* label;
+        std::string bytes;
+        std::string written;
+    };
+    const Piece pieces[] = {
+        {"control character", "\x01", "?"},
+        {"escape", "\x1b", "?"},
+        {"delete stays", "\x7f", "\x7f"},
+        {"Latin-1", "\xe9", "?"},
+        {"0xFF", "\xff", "?"},
+        {"two-byte UTF-8", "\xc3\xa9", "\xc3\xa9"},
+        {"three-byte UTF-8", "\xe2\x82\xac", "\xe2\x82\xac"},
+        {"four-byte UTF-8", "\xf0\x9f\x96\xb1", "\xf0\x9f\x96\xb1"},
+        {"U+FFFD stays", "\xef\xbf\xbd", "\xef\xbf\xbd"},
+        {"U+FFFF", "\xef\xbf\xbf", "?"},
+        {"surrogate", "\xed\xa0\x80", "???"},
+        {"cut short", "\xe2\x82", "??"},
+        {"continuation alone", "\x80", "?"},
+    };
+    for (const Piece& piece : pieces) {
+        for (size_t at = 0; at <= 40; ++at) {
+            XmlObject element;
+            element.name = "a";
+            element.value = std::string(at, 'x') + piece.bytes + std::string(40 - at, 'x');
+            element.attributes.emplace_back("v", element.value);
+            const std::string written =
+                std::string(at, 'x') + piece.written + std::string(40 - at, 'x');
+            EXPECT_EQ(element.toText(), "<a v=\"" + written + "\">" + written + "</a>\n")
+                << piece.label << " at " << at;
+        }
+    }
+}
+
+// A zero byte set into a text is no reference and no character of XML: it is written as "?",
+// and escaping goes on after it.
+TEST(XmlElement, ZeroBytesInsideTextAreWrittenAsQuestionMarks) {
     XmlObject element;
     element.name = "a";
     element.value = std::string("x\0<y\0", 5);
     element.attributes.emplace_back("v", std::string("\0\"\0&", 4));
-    const char written[] = "<a v=\"\0&quot;\0&amp;\">x\0&lt;y\0</a>\n";
-    EXPECT_EQ(element.toText(), std::string(written, sizeof written - 1));
+    EXPECT_EQ(element.toText(), "<a v=\"?&quot;?&amp;\">x?&lt;y?</a>\n");
 }
 
 }  // namespace

@@ -127,8 +127,15 @@ TEST(XmlParser, AcceptedTextsAndTheirTrees) {
         {"<r><?p q?><c/></r>", "<r>\n  <?p q?>\n  <c/>\n</r>\n"},
         {"<a v='&lt;&#10;&amp;amp;'/>", "<a v=\"&lt;&#10;&amp;amp;\"/>\n"},
         {"<a x=\"it's\" y='say \"hi\"'/>", "<a x=\"it's\" y=\"say &quot;hi&quot;\"/>\n"},
+        // Only the quote that opened a value ends it: the other one first, last, alone, after
+        // a character the scan stops at, and in the value of the next attribute.
+        {"<a b=\"'x\" c=\"y\"/>", "<a b=\"'x\" c=\"y\"/>\n"},
+        {"<a b='\"x' c='y'/>", "<a b=\"&quot;x\" c=\"y\"/>\n"},
+        {"<a b=\"x'\" c='\"' d=\"'\"/>", "<a b=\"x'\" c=\"&quot;\" d=\"'\"/>\n"},
+        {"<a b='x-\"y<\"' c=\"-'\n'\"/>", "<a b=\"x-&quot;y&lt;&quot;\" c=\"-'&#10;'\"/>\n"},
         {"<a x='1' X='2' y=''/>", "<a x=\"2\" y=\"\"/>\n"},
-        {"<a v='x\xFFy' w='\xE4\x80'/>", "<a v=\"x\" w=\"\xE4\x80\"/>\n"},
+        // Kept as read (below), written as XML characters.
+        {"<a v='x\xFFy' w='\xE4\x80'/>", "<a v=\"x\" w=\"??\"/>\n"},
         {"<a x='1>2'/>", "<a/>\n"},
         {"<a/>garbage <<<", "<a/>\n"},
         {"<ns:a b:c='1'/>", "<ns:a b:c=\"1\"/>\n"},
@@ -140,6 +147,7 @@ TEST(XmlParser, AcceptedTextsAndTheirTrees) {
     for (const Case& c : cases) {
         EXPECT_EQ(XmlObject(c.text).toText(), c.written) << c.text;
     }
+    EXPECT_EQ(XmlObject("<a v='x\xFFy' w='\xE4\x80'/>").getAttribute("w", ""), "\xE4\x80");
 }
 
 TEST(XmlParser, DecodesTheEightReferencesOnce) {

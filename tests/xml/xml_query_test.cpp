@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "xml/query_work.h"
 #include "xml/xml_object.h"
 
 namespace {
@@ -226,8 +228,32 @@ std::string backAndForth(int times) {
     return path;
 }
 
+size_t elementsIn(const XmlObject& element) {
+    size_t count = 1;
+    for (const XmlObject& child : element.children) {
+        count += elementsIn(child);
+    }
+    return count;
+}
+
+// The most expansions a walk may make: each element once per step.
+size_t expansionBound(const XmlObject& document, const std::string& path) {
+    return elementsIn(document) *
+           static_cast<size_t>(std::count(path.begin(), path.end(), '/') + 1);
+}
+
+// The expansions that `search` makes with queryFirst on this thread.
+template <class Search>
+size_t expansionsOf(Search search) {
+    const size_t before = queryFirstExpansions();
+    search();
+    return queryFirstExpansions() - before;
+}
+
 // queryFirst answers the first entry of query without building it, so it agrees with it on
-// short paths and still answers on paths whose full result would be far too large.
+// short paths and still answers on paths whose full result would be far too large. Its walk
+// expands an element once per step however often ".." returns to it; the bound is asserted
+// first, so that a walk that re-expands fails before the long paths below would run for minutes.
 TEST(XmlQuery, FirstEntryOfPathsThatReturnThroughTheirParents) {
     const XmlObject document = wideDocument();
     struct Case {
@@ -242,14 +268,35 @@ TEST(XmlQuery, FirstEntryOfPathsThatReturnThroughTheirParents) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path + " " + c.filter);
+        const XmlObject* first = nullptr;
+        ASSERT_LE(expansionsOf([&] { first = document.queryFirst(c.path, c.filter); }),
+                  expansionBound(document, c.path));
         const std::vector<const XmlObject*> all = document.query(c.path, c.filter);
-        EXPECT_EQ(document.queryFirst(c.path, c.filter), all.empty() ? nullptr : all.front());
+        EXPECT_EQ(first, all.empty() ? nullptr : all.front());
     }
     // 4 * 16^7 entries in full.
-    const XmlObject* first = document.queryFirst(backAndForth(7) + "/b", "@id='9'");
+    const std::string longPath = backAndForth(7) + "/b";
+    const XmlObject* first = nullptr;
+    EXPECT_LE(expansionsOf([&] { first = document.queryFirst(longPath, "@id='9'"); }),
+              expansionBound(document, longPath));
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->parent->getAttribute("id", ""), "0");
     EXPECT_EQ(first->getAttribute("id", ""), "9");
+    // valueAt finds its node the same way: 16^9 ways lead to the last a in full.
+    std::string flat = "<r>";
+    for (int i = 0; i < 16; ++i) {
+        flat += "<a x='1'/>";
+    }
+    const XmlObject sixteen(flat + "</r>");
+    std::string path;
+    for (int i = 0; i < 8; ++i) {
+        path += "a/../";
+    }
+    path += "a/@x";
+    std::string value;
+    EXPECT_LE(expansionsOf([&] { value = sixteen.valueAt(path, "none"); }),
+              expansionBound(sixteen, path));
+    EXPECT_EQ(value, "1");
     // A filter that fails on an element of the result fails the first entry's search too.
     EXPECT_THROW(XmlObject("<r><a/><a><property name='p'/></a></r>").queryFirst("a", "$p'x='v'"),
                  std::runtime_error);
@@ -257,12 +304,30 @@ TEST(XmlQuery, FirstEntryOfPathsThatReturnThroughTheirParents) {
 
 TEST(XmlQuery, AResultTooLargeToHoldIsRefused) {
     const XmlObject document = wideDocument();
-    try {
-        document.query(backAndForth(7), "");
-        FAIL() << "no error";
-    } catch (const std::runtime_error& error) {
-        EXPECT_NE(std::string(error.what()).find("XML path query too large"), std::string::npos)
-            << error.what();
+    // 4097 a: "a/../a" reaches 4097^2 entries, just past the limit of 2^24, so that a query
+    // that misses the limit still ends soon (longer paths would run out of memory).
+    std::string flat = "<r>";
+    for (int i = 0; i < 4097; ++i) {
+        flat += "<a/>";
+    }
+    const XmlObject many(flat + "</r>");
+    struct Case {
+        const XmlObject* document;
+        std::string path;
+    };
+    const Case cases[] = {
+        {&document, backAndForth(7)},
+        // The limit holds on the steps after the last "..", too.
+        {&many, "a/../a"},
+    };
+    for (const Case& c : cases) {
+        try {
+            c.document->query(c.path, "");
+            ADD_FAILURE() << c.path << ": no error";
+        } catch (const std::runtime_error& error) {
+            EXPECT_NE(std::string(error.what()).find("XML path query too large"), std::string::npos)
+                << c.path << ": " << error.what();
+        }
     }
     // Large results without steps back stay unbounded by this limit.
     EXPECT_EQ(document.query("a/b", "").size(), 64u);

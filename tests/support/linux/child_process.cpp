@@ -1,5 +1,7 @@
 #include "support/child_process.h"
 
+#include "support/linux/forked_child.h"
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -49,19 +51,24 @@ int runChildProcess(const std::string& program, const std::vector<std::string>& 
     return -1;
 }
 
-void runInFreshProcess(const std::function<void()>& body, const std::string& prefix) {
+void runForkedChild(const std::function<void()>& child, const std::string& what) {
     std::cout.flush();
     std::cerr.flush();
     std::fflush(nullptr);
-    const pid_t child = fork();
-    ASSERT_NE(child, -1);
-    if (child == 0) {
-        runBodyAndExit(body, prefix);
+    const pid_t forked = fork();
+    ASSERT_NE(forked, -1);
+    if (forked == 0) {
+        child();
+        std::_Exit(4);  // a child must end itself
     }
     int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status)) << "child ended by signal " << WTERMSIG(status);
+    ASSERT_EQ(waitpid(forked, &status, 0), forked);
+    EXPECT_TRUE(WIFEXITED(status)) << what << " ended by signal " << WTERMSIG(status);
     if (WIFEXITED(status)) {
-        EXPECT_EQ(WEXITSTATUS(status), 0) << "the child process reported failures";
+        EXPECT_EQ(WEXITSTATUS(status), 0) << what << " reported failures";
     }
+}
+
+void runInFreshProcess(const std::function<void()>& body, const std::string& prefix) {
+    runForkedChild([&] { runBodyAndExit(body, prefix); }, "the child process");
 }

@@ -1,0 +1,5 @@
+#include "support/ordinary_user.h"
+
+void asOrdinaryUser(const std::function<void()>& body) {
+    body();
+}
