@@ -1,10 +1,10 @@
 #include "environment/run_environment.h"
 
 #include <atomic>
-#include <cstdlib>
 #include <exception>
 #include <mutex>
 
+#include "platform/environment_variables.h"
 #include "platform/registry.h"
 #include "runtime/debug_log.h"
 #include "xml/xml_object.h"
@@ -36,7 +36,11 @@ XmlObject& config() {
 }
 
 bool variableDefined(const char* name) {
-    return std::getenv(name) != nullptr;
+    try {
+        return processEnvironmentVariable(name).has_value();
+    } catch (...) {
+        return false;
+    }
 }
 
 // The queries are called by the host through the exports: nothing may escape them.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "frame/entry_points.h"
+#include "platform/thread_end.h"
 
 char* ResultBufferList::append(const std::string& text) {
     char* buffer = static_cast<char*>(MdaAlloc(text.size() + 1));
@@ -72,14 +73,33 @@ struct ThreadResultLists {
     }
 };
 
-thread_local ThreadResultLists threadLists;
+// A plain pointer: the lists are released by the thread-end call (platform/thread_end.h).
+thread_local ThreadResultLists* threadLists = nullptr;
+
+void endThreadLists(void* value) {
+    auto* lists = static_cast<ThreadResultLists*>(value);
+    if (threadLists == lists) {
+        threadLists = nullptr;
+    }
+    delete lists;
+}
+
+ThreadResultLists& listsOfThisThread() {
+    if (threadLists == nullptr) {
+        auto* lists = new ThreadResultLists;
+        // Without the call the lists stay for good, which only costs their memory.
+        callAtThreadEnd(endThreadLists, lists);
+        threadLists = lists;
+    }
+    return *threadLists;
+}
 
 }  // namespace
 
 ResultBufferList& commandResults() {
-    return *threadLists.commands;
+    return *listsOfThisThread().commands;
 }
 
 ResultBufferList& callbackResults() {
-    return *threadLists.callbacks;
+    return *listsOfThisThread().callbacks;
 }

@@ -7,6 +7,7 @@
 
 #include "host/platform_texts.h"
 #include "mouse/recorded_wmi_answer.h"
+#include "platform/utf8_path.h"
 
 namespace fs = std::filesystem;
 
@@ -73,31 +74,31 @@ void warnWithoutDictionaries(const std::string& language) {
     for (const char* domain : {"sdl", "vmlhw", "vmosi", "durizer"}) {
         const std::string name = std::string(domain) + "." + language + ".xml";
         std::error_code failure;
-        if (fs::exists(name, failure)) {
+        if (fs::exists(utf8Path(name), failure)) {
             return;
         }
         looked += (looked.empty() ? "" : ", ") + name;
     }
     std::error_code failure;
     std::cerr << "mousediag: warning: no dictionary for --lang " << language << " in "
-              << fs::current_path(failure).string() << " (looked for " << looked
+              << utf8Text(fs::current_path(failure)) << " (looked for " << looked
               << "); the texts stay English (--data-dir DIR runs the session in the directory "
                  "that holds them)\n";
 }
 
 void reportStateNotSaved(const std::string& path) {
     std::error_code failure;
-    fs::path parent = fs::path(path).parent_path();
+    fs::path parent = utf8Path(path).parent_path();
     if (parent.empty()) {
         parent = ".";
     }
     std::cerr << "mousediag: the state could not be saved to " << path;
     if (!fs::is_directory(parent, failure)) {
-        std::cerr << ": the directory " << parent.string() << " does not exist";
-    } else if (fs::is_directory(path, failure)) {
+        std::cerr << ": the directory " << utf8Text(parent) << " does not exist";
+    } else if (fs::is_directory(utf8Path(path), failure)) {
         std::cerr << ": it is a directory";
     } else {
-        std::cerr << ": check that " << parent.string() << " is writable";
+        std::cerr << ": check that " << utf8Text(parent) << " is writable";
     }
     std::cerr << "\n";
 }

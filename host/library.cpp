@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "host/system.h"
+#include "platform/utf8_path.h"
 
 namespace {
 
@@ -55,7 +56,7 @@ std::string defaultLibraryPath() {
     const std::string directory = programDirectory();
     const std::string beside = directory + kComponentLibraryName;
     std::error_code error;
-    if (!directory.empty() && std::filesystem::exists(beside, error)) {
+    if (!directory.empty() && std::filesystem::exists(utf8Path(beside), error)) {
         return beside;
     }
     // Installed: the loader finds the library by its installed name, as diagnostics hosts

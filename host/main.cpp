@@ -87,7 +87,7 @@ bool enterDataDirectory(HostOptions& options, std::string& error) {
 
 int main(int argc, char** argv) {
     useBinaryStandardStreams();
-    const std::vector<std::string> args(argv + 1, argv + argc);
+    const std::vector<std::string> args = programArguments(argc, argv);
     HostOptions options;
     std::string error;
     if (!parseHostOptions(args, options, error)) {

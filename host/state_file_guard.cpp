@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "persist/state_file.h"
+#include "platform/utf8_path.h"
 
 namespace fs = std::filesystem;
 
@@ -15,7 +16,7 @@ constexpr std::streamsize kStartBytes = 64;
 
 // The first bytes of a file; false when it cannot be read.
 bool readStart(const std::string& path, std::string& start) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(utf8Path(path), std::ios::binary);
     if (!in.is_open()) {
         return false;
     }
@@ -28,7 +29,7 @@ bool readStart(const std::string& path, std::string& start) {
 }  // namespace
 
 bool readWholeFile(const std::string& path, std::string& content) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(utf8Path(path), std::ios::binary);
     if (!in.is_open()) {
         return false;
     }
@@ -38,7 +39,7 @@ bool readWholeFile(const std::string& path, std::string& content) {
 
 bool checkStateFile(const std::string& path, StateFileBefore& before, std::string& error) {
     std::error_code failure;
-    const fs::file_status status = fs::status(path, failure);
+    const fs::file_status status = fs::status(utf8Path(path), failure);
     if (!fs::exists(status)) {
         return true;
     }
@@ -57,7 +58,7 @@ bool checkStateFile(const std::string& path, StateFileBefore& before, std::strin
     }
     before.existed = true;
     before.empty = start.empty();
-    before.modified = fs::last_write_time(path, failure);
+    before.modified = fs::last_write_time(utf8Path(path), failure);
     // Only a state file is read whole: it is small, and another file may be anything.
     if (!before.empty &&
         (!beginsAsStateFileOf(start, kStateFileClass) || !readWholeFile(path, before.content))) {
@@ -72,11 +73,11 @@ bool checkStateFile(const std::string& path, StateFileBefore& before, std::strin
 bool stateFileSaved(const std::string& path, const StateFileBefore& before) {
     std::string content;
     std::error_code failure;
-    if (!fs::is_regular_file(path, failure) || !readWholeFile(path, content) ||
+    if (!fs::is_regular_file(utf8Path(path), failure) || !readWholeFile(path, content) ||
         !beginsAsStateFileOf(content, kStateFileClass)) {
         return false;
     }
     // A save that failed leaves the old state file behind, unchanged.
     return !before.existed || before.empty || content != before.content ||
-           fs::last_write_time(path, failure) != before.modified;
+           fs::last_write_time(utf8Path(path), failure) != before.modified;
 }

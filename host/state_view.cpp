@@ -16,6 +16,7 @@
 #include "model/test.h"
 #include "mouse/mouse_device.h"
 #include "persist/state_file.h"
+#include "platform/utf8_path.h"
 #include "xml/xml_object.h"
 
 namespace {
@@ -66,7 +67,8 @@ XmlObject stateElement(const std::string& content) {
 int showStateFile(const std::string& path, ReplyFormat format) {
     std::string content;
     std::error_code failure;
-    if (!std::filesystem::is_regular_file(path, failure) || !readWholeFile(path, content)) {
+    if (!std::filesystem::is_regular_file(utf8Path(path), failure) ||
+        !readWholeFile(path, content)) {
         std::cerr << "mousediag: cannot read " << path << "\n";
         return 2;
     }

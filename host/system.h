@@ -1,9 +1,14 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // The few operating-system services the host program and the tests use, one implementation
 // per platform (host/linux, host/windows).
+
+// The program's arguments after its name, in UTF-8 like every path the library takes (on
+// Windows from the wide command line, not from the narrow code page's argv).
+std::vector<std::string> programArguments(int argc, char** argv);
 
 // Sets an environment variable of this process, or removes it when `value` is null.
 void setEnvironmentVariable(const char* name, const char* value);

@@ -6,6 +6,7 @@
 
 #include "mouse/bitmaps/bitmap_resources.h"
 #include "mouse/pointer_stage_run.h"
+#include "runtime/debug_log.h"
 #include "text/format_text.h"
 #include "text/mda_error.h"
 #include "text/translator.h"
@@ -265,6 +266,8 @@ int showPointerWindow(PointerWindowBackend& backend, PointerStageRun* stages) {
     PointerWindowRules rules(theState, setup, stages);
     std::string failure;
     if (!backend.run(setup, rules, failure)) {
+        debugLog("Pointer window: the window could not be opened%s%s\n",
+                 failure.empty() ? "" : ": ", failure.c_str());
         throw MdaError("Unable to open the pointer test window", failure);
     }
     return pointerWindowResult(theState);

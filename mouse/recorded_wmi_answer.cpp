@@ -2,10 +2,9 @@
 
 #include <charconv>
 #include <exception>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
+#include "platform/file_read.h"
 #include "runtime/debug_log.h"
 #include "runtime/text_compare.h"
 #include "xml/xml_object.h"
@@ -55,22 +54,22 @@ ManagementObject objectFrom(const XmlObject& element) {
 }  // namespace
 
 std::unique_ptr<ManagementConnection> recordedWmiAnswer(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        debugLog("WMI answer %s cannot be read\n", path.c_str());
+    const FileReadResult file = readRegularFile(path);
+    if (file.status != FileReadStatus::read) {
+        debugLog("WMI answer %s cannot be read, so there are no devices: %s\n", path.c_str(),
+                 file.reason.c_str());
         return nullptr;
     }
-    const std::string text((std::istreambuf_iterator<char>(file)),
-                           std::istreambuf_iterator<char>());
     try {
-        const XmlObject answer = XmlObject::fromText(text);
+        const XmlObject answer = XmlObject::fromText(file.content);
         std::vector<ManagementObject> objects;
         for (const XmlObject* element : answer.childrenNamed("object")) {
             objects.push_back(objectFrom(*element));
         }
         return std::make_unique<RecordedAnswer>(answer.getAttribute("query"), std::move(objects));
     } catch (const std::exception& failure) {
-        debugLog("WMI answer %s is no answer: %s\n", path.c_str(), failure.what());
+        debugLog("WMI answer %s is no answer, so there are no devices: %s\n", path.c_str(),
+                 failure.what());
         return nullptr;
     }
 }

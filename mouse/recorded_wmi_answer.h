@@ -13,8 +13,9 @@
 //       <property name="DeviceInterface" number="4"/>
 //     </object>
 //   </wmiAnswer>
-// Other queries fail. Null when the file cannot be read or parsed.
+// Other queries fail. Null when the file cannot be read or parsed (the debug log says why).
 std::unique_ptr<ManagementConnection> recordedWmiAnswer(const std::string& path);
 
-// The variable naming such a file; when it is set, it replaces the system's answer.
+// The variable naming such a file; when it is set, it replaces the system's answer, on every
+// platform (the debug log says so), and a file that fails gives no devices.
 inline constexpr const char* kWmiAnswerVariable = "DURIZER_WMI_ANSWER";

@@ -4,6 +4,8 @@
 #include <memory>
 #include <vector>
 
+#include "runtime/debug_log.h"
+
 namespace {
 
 constexpr int kHostControllers = 16;
@@ -76,6 +78,7 @@ bool UsbScanner::scan() {
         if (handle == kUsbNoHandle) {
             continue;
         }
+        ++controllerCount;
         controllerIndex = index;
         controllerHandle = handle;
         readRootHubName();
@@ -163,6 +166,9 @@ std::string UsbScanner::nodeConnectionName(int hub, int port) {
 bool usbMousePresent(UsbTree& tree, const SystemVersion& version, UsbScanner* lastScan) {
     UsbScanner scanner(&tree, version);
     bool found = version.usbWalkSupported && scanner.scan();
+    if (version.usbWalkSupported) {
+        debugLog("USB tree walk: %d host controllers found\n", scanner.controllerCount);
+    }
     if (lastScan != nullptr) {
         *lastScan = scanner;
         lastScan->detach();

@@ -13,6 +13,7 @@ class UsbScanner {
   public:
     SystemVersion systemVersion;
     int mouseCount = 0;
+    int controllerCount = 0;  // host controllers that could be opened
     int controllerIndex = 0;
     int controllerHandle = kUsbNoHandle;
     std::string rootHubName;

@@ -1,18 +1,25 @@
 #include "mouse/wmi_class.h"
 
+#include <optional>
 #include <utility>
 
-#include <cstdlib>
-
 #include "mouse/recorded_wmi_answer.h"
+#include "platform/environment_variables.h"
+#include "runtime/debug_log.h"
 #include "runtime/text_compare.h"
 
 namespace {
 
 std::unique_ptr<ManagementConnection> connect(const std::string& namespaceText) {
-    const char* answer = std::getenv(kWmiAnswerVariable);
-    if (answer != nullptr && *answer != '\0') {
-        return recordedWmiAnswer(answer);
+    const std::optional<std::string> answer = processEnvironmentVariable(kWmiAnswerVariable);
+    if (answer.has_value() && !answer->empty()) {
+        // No fallback to the system when the file fails: the hook is for fixed answers.
+        std::unique_ptr<ManagementConnection> recorded = recordedWmiAnswer(*answer);
+        if (recorded) {
+            debugLog("WMI answer %s replaces the system's answer (%s)\n", answer->c_str(),
+                     kWmiAnswerVariable);
+        }
+        return recorded;
     }
     return dvmConnectManagement(namespaceText);
 }

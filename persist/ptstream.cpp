@@ -7,6 +7,7 @@
 
 #include "persist/class_registry.h"
 #include "persist/stream_proxy.h"
+#include "platform/utf8_path.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ std::uintptr_t addressOf(const void* pointer) {
 // ---- optstream
 
 optstream::optstream(const std::string& fileName)
-    : file_(fileName, std::ios::out | std::ios::binary | std::ios::trunc), out_(&file_) {}
+    : file_(utf8Path(fileName), std::ios::out | std::ios::binary | std::ios::trunc), out_(&file_) {}
 
 optstream::optstream(std::ostream& sink) : out_(&sink) {}
 
@@ -129,7 +130,7 @@ void optstream::writePointer(const Persistent* object) {
 // ---- iptstream: bytes
 
 iptstream::iptstream(const std::string& fileName)
-    : file_(fileName, std::ios::in | std::ios::binary), in_(&file_) {
+    : file_(utf8Path(fileName), std::ios::in | std::ios::binary), in_(&file_) {
     measure();
 }
 

@@ -9,6 +9,7 @@
 #include "persist/ptstream.h"
 #include "platform/file_read.h"
 #include "platform/file_replace.h"
+#include "platform/utf8_path.h"
 
 namespace fs = std::filesystem;
 
@@ -18,12 +19,12 @@ namespace {
 std::string asideName(const std::string& path) {
     const std::string base = path + ".damaged";
     std::error_code error;
-    if (!fs::exists(base, error) && !error) {
+    if (!fs::exists(utf8Path(base), error) && !error) {
         return base;
     }
     for (unsigned n = 1; n < 100000; ++n) {
         std::string candidate = base + "." + std::to_string(n);
-        if (!fs::exists(candidate, error) && !error) {
+        if (!fs::exists(utf8Path(candidate), error) && !error) {
             return candidate;
         }
     }
@@ -123,7 +124,7 @@ StateFileResult readStateFile(const std::string& path, const std::string& expect
         return result;
     }
     std::error_code error;
-    fs::rename(path, aside, error);
+    fs::rename(utf8Path(path), utf8Path(aside), error);
     if (error) {
         result.reason += "; not moved aside: " + error.message();
     } else {

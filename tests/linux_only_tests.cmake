@@ -66,6 +66,4 @@ set(DURIZER_LINUX_ONLY_CASES
     "durizer_persist_tests:^StateFile\\.FailedSaveKeepsThePreviousFile$"
     # File rights that hold against the user running the tests (chmod 0 and dropping root).
     "durizer_exports_tests:^StateFile\\.FileThatCannotBeReadIsLeftAlone(UnderAnyNameAndAfterLaterInitializes)?$"
-    # The C runtime of Windows cannot hold a variable with an empty value: setting one removes it.
-    "durizer_base_tests:^RunEnvironmentTest\\.VariablesCountWhenDefinedWhateverTheirValue$"
 )

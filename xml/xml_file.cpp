@@ -1,8 +1,9 @@
-#include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <utility>
 
 #include "platform/file_read.h"
+#include "platform/utf8_path.h"
 #include "runtime/debug_log.h"
 #include "runtime/text_compare.h"
 #include "xml/xml_object.h"
@@ -29,15 +30,13 @@ bool readWholeFile(const std::string& path, std::string& content) {
 
 // Creates or truncates the file; false when it cannot be opened or not every byte is written.
 bool writeWholeFile(const std::string& path, const std::string& text) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) {
+    std::ofstream file(utf8Path(path), std::ios::binary | std::ios::trunc);
+    if (!file.is_open()) {
         return false;
     }
-    bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-    if (std::fclose(file) != 0) {
-        written = false;
-    }
-    return written;
+    file.write(text.data(), static_cast<std::streamsize>(text.size()));
+    file.close();
+    return !file.fail();
 }
 
 void shift(std::string& text, bool forward) {

@@ -6,6 +6,10 @@
 #include <climits>
 #include <cstdlib>
 
+std::vector<std::string> programArguments(int argc, char** argv) {
+    return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
+}
+
 void setEnvironmentVariable(const char* name, const char* value) {
     if (value != nullptr) {
         setenv(name, value, 1);

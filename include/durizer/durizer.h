@@ -31,9 +31,9 @@
  * end) and the empty replies of deviceAction, diagRunBegin and diagRunEnd.
  *
  * Environment: KESTRIX_CD and VORPEL are read at every call that needs them (each id, each dvm
- * query), not once at Initialize; on Windows from msvcrt.dll's copy of the environment, which
- * SetEnvironmentVariable does not change (set them before the process starts, or with msvcrt's
- * _putenv). Dictionaries, error maps and diagconfig.xml are read from the current directory.
+ * query), not once at Initialize, from the process's environment (on Windows as
+ * SetEnvironmentVariable leaves it). Dictionaries, error maps and diagconfig.xml are read from
+ * the current directory.
  *
  * Loading: dlopen("libdurizer.so.9") finds a copy installed into a prefix outside the loader's
  * path only when the loader is told: LD_LIBRARY_PATH=PREFIX/lib, or PREFIX/lib in

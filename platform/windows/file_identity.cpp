@@ -2,6 +2,9 @@
 
 #include <windows.h>
 
+#include "platform/file_name_rules.h"
+#include "platform/windows/wide_text.h"
+
 namespace {
 
 uint64_t joined(DWORD high, DWORD low) {
@@ -11,9 +14,12 @@ uint64_t joined(DWORD high, DWORD low) {
 }  // namespace
 
 // Opened for its attributes only (no right to read the content is needed), sharing everything,
-// so that no reader or writer of the file is disturbed.
+// so that no reader or writer of the file is disturbed. A device is not a file, and not opened.
 bool fileIdentity(const std::string& path, FileIdentity& identity) {
-    HANDLE file = CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES,
+    if (!windowsDeviceName(lastPathComponent(path)).empty()) {
+        return false;
+    }
+    HANDLE file = CreateFileW(utf16FromUtf8(path).c_str(), FILE_READ_ATTRIBUTES,
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                               OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (file == INVALID_HANDLE_VALUE) {

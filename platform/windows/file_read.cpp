@@ -8,8 +8,10 @@
 #include <utility>
 
 #include "platform/file_lock.h"
+#include "platform/file_name_rules.h"
 #include "platform/file_read_steps.h"
 #include "platform/windows/system_message.h"
+#include "platform/windows/wide_text.h"
 
 namespace {
 
@@ -50,16 +52,23 @@ bool readAll(HANDLE file, std::size_t limit, std::string& content, DWORD& error)
 }  // namespace
 
 FileReadResult readRegularFile(const std::string& path, const FileReadOptions& options) {
+    // A device name ("con.state") is never opened: a serial port or the console could block.
+    const std::string device = windowsDeviceName(lastPathComponent(path));
+    if (!device.empty()) {
+        return fileReadFailure(FileReadStatus::notRegular,
+                               "not a regular file but the device " + device);
+    }
     // Checked before opening, so that a directory is never opened, and the kind of the opened
     // handle again after it (devices such as NUL or COM1 have no attributes to tell).
-    const DWORD attributes = GetFileAttributesA(path.c_str());
+    const std::wstring widePath = utf16FromUtf8(path);
+    const DWORD attributes = GetFileAttributesW(widePath.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         return openFailure(GetLastError());
     }
     if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
         return fileReadFailure(FileReadStatus::notRegular, "not a regular file but a directory");
     }
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ,
+    HANDLE file = CreateFileW(widePath.c_str(), GENERIC_READ,
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {

@@ -7,8 +7,10 @@
 #include <random>
 #include <utility>
 
+#include "platform/file_name_rules.h"
 #include "platform/file_replace_steps.h"
 #include "platform/windows/system_message.h"
+#include "platform/windows/wide_text.h"
 
 struct PendingReplacement {
     std::string target;
@@ -44,23 +46,24 @@ void removeAbandonedTemporaries(const std::string& target) {
     std::string directory;
     std::string targetName;
     splitPath(target, directory, targetName);
-    WIN32_FIND_DATAA found{};
-    HANDLE search = FindFirstFileA((target + ".tmp.*").c_str(), &found);
+    WIN32_FIND_DATAW found{};
+    HANDLE search = FindFirstFileW(utf16FromUtf8(target + ".tmp.*").c_str(), &found);
     if (search == INVALID_HANDLE_VALUE) {
         return;
     }
     do {
-        if (!isTemporaryNameFor(found.cFileName, targetName) ||
+        const std::string name = utf8FromUtf16(found.cFileName, MAX_PATH);
+        if (!isTemporaryNameFor(name, targetName) ||
             (found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT))) {
             continue;
         }
         HANDLE abandoned =
-            CreateFileA((directory + found.cFileName).c_str(), GENERIC_WRITE | DELETE, 0, nullptr,
+            CreateFileW(utf16FromUtf8(directory + name).c_str(), GENERIC_WRITE | DELETE, 0, nullptr,
                         OPEN_EXISTING, FILE_FLAG_DELETE_ON_CLOSE, nullptr);
         if (abandoned != INVALID_HANDLE_VALUE) {
             CloseHandle(abandoned);
         }
-    } while (FindNextFileA(search, &found));
+    } while (FindNextFileW(search, &found));
     FindClose(search);
 }
 
@@ -86,7 +89,7 @@ bool writeAll(HANDLE file, const std::string& bytes) {
 bool writeNewFile(PendingReplacement& pending, const std::string& bytes, std::string& reason) {
     for (int attempt = 0; attempt < kNameTries && pending.file == INVALID_HANDLE_VALUE; ++attempt) {
         pending.temporary = temporaryName(pending.target);
-        pending.file = CreateFileA(pending.temporary.c_str(), GENERIC_WRITE,
+        pending.file = CreateFileW(utf16FromUtf8(pending.temporary).c_str(), GENERIC_WRITE,
                                    FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
                                    FILE_ATTRIBUTE_NORMAL, nullptr);
         if (pending.file == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) {
@@ -109,7 +112,7 @@ bool writeNewFile(PendingReplacement& pending, const std::string& bytes, std::st
 // moments, so it is retried for up to about a second.
 bool moveOver(const std::string& temporary, const std::string& target) {
     for (int attempt = 0;; ++attempt) {
-        if (MoveFileExA(temporary.c_str(), target.c_str(),
+        if (MoveFileExW(utf16FromUtf8(temporary).c_str(), utf16FromUtf8(target).c_str(),
                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
             return true;
         }
@@ -128,7 +131,7 @@ bool moveOver(const std::string& temporary, const std::string& target) {
 void PendingReplacementDeleter::operator()(PendingReplacement* pending) const {
     if (pending->file != INVALID_HANDLE_VALUE) {
         CloseHandle(pending->file);
-        DeleteFileA(pending->temporary.c_str());
+        DeleteFileW(utf16FromUtf8(pending->temporary).c_str());
     }
     delete pending;
 }
@@ -136,7 +139,13 @@ void PendingReplacementDeleter::operator()(PendingReplacement* pending) const {
 // Links are not followed here: the target is the path itself.
 PendingReplacementHandle beginReplacement(const std::string& path, const std::string& bytes,
                                           std::string& reason) {
-    const DWORD attributes = GetFileAttributesA(path.c_str());
+    // A device or stream name would take the bytes somewhere else, or nowhere.
+    const std::string problem = windowsFileNameProblem(lastPathComponent(path));
+    if (!problem.empty()) {
+        reason = problem;
+        return nullptr;
+    }
+    const DWORD attributes = GetFileAttributesW(utf16FromUtf8(path).c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
         reason = "Is a directory";
         return nullptr;

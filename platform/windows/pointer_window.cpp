@@ -7,6 +7,7 @@
 
 #include "platform/platform_log.h"
 #include "platform/windows/raw_mouse_reports.h"
+#include "platform/windows/system_message.h"
 #include "platform/windows/wide_text.h"
 
 namespace {
@@ -87,14 +88,15 @@ class Win32PointerWindow {
     bool run(std::string& failure) {
         registerClasses();
         screenWidth = GetSystemMetrics(SM_CXSCREEN);
+        // What the creation leaves is its own reason, not one left over from an earlier call.
+        SetLastError(ERROR_SUCCESS);
         HWND main =
             CreateWindowExA(0, setup.mainClass.c_str(), setup.mainClass.c_str(),
                             WS_POPUP | WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT, screenWidth,
                             GetSystemMetrics(SM_CYSCREEN), nullptr, nullptr, module, this);
         if (main == nullptr) {
-            failure =
-                "the window could not be created (error " + std::to_string(GetLastError()) + ")";
-            platformLog(("Pointer window: " + failure + "\n").c_str());
+            // The reason in words, or nothing when the system gives none (as without a display).
+            failure = systemMessage(GetLastError());
             return false;
         }
         ShowWindow(main, SW_SHOW);
@@ -260,8 +262,9 @@ class Win32PointerWindow {
         device.hwndTarget = window;
         rawInput = RegisterRawInputDevices(&device, 1, sizeof device) != FALSE;
         if (!rawInput) {
+            const std::string reason = systemMessage(GetLastError());
             platformLog(
-                ("Pointer window: no raw input (error " + std::to_string(GetLastError()) + ")\n")
+                ("Pointer window: no raw input" + (reason.empty() ? "" : ": " + reason) + "\n")
                     .c_str());
         }
     }

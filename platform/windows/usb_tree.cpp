@@ -8,7 +8,6 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/platform_log.h"
 #include "platform/windows/usb_device_io.h"
 #include "platform/windows/wide_text.h"
 
@@ -59,18 +58,8 @@ std::string nameAt(const std::vector<uint8_t>& buffer, size_t offset, size_t wri
 class IoControlUsbTree : public UsbTree {
   public:
     explicit IoControlUsbTree(std::unique_ptr<UsbDeviceIo> io) : io(std::move(io)) {}
-    ~IoControlUsbTree() override {
-        platformLog(("USB tree walk: " + std::to_string(controllers) + " host controllers found\n")
-                        .c_str());
-    }
 
-    int openHostController(int index) override {
-        const int handle = io->openHostController(index);
-        if (handle != kUsbNoHandle) {
-            ++controllers;
-        }
-        return handle;
-    }
+    int openHostController(int index) override { return io->openHostController(index); }
 
     std::string rootHubName(int controller) override {
         return variableName(controller, IOCTL_USB_GET_ROOT_HUB_NAME, 0, kRootHubNameSize,
@@ -128,7 +117,6 @@ class IoControlUsbTree : public UsbTree {
 
   private:
     std::unique_ptr<UsbDeviceIo> io;
-    int controllers = 0;
 
     // Sends `buffer` (as input too when `withInput`) and answers how many bytes the driver
     // wrote into it; 0 for a failed request, an answer shorter than `minimum` or one that

@@ -72,6 +72,51 @@ TEST(FailureFile, WrittenOnlyOnAFactoryBootCdForALibraryName) {
     }
 }
 
+// The same names on every platform: what Windows cannot store (a device, an alternate data
+// stream, a character it refuses) writes nothing and says why in the debug log.
+TEST(FailureFile, NamesWindowsCannotStoreAreRefusedEverywhere) {
+    struct Case {
+        const char* name;
+        const char* logged;  // the reason in the log, or null when the file is written
+    };
+    const Case cases[] = {
+        {"con.so", "CON is a device name on Windows"},
+        {"nul.so", "NUL is a device name on Windows"},
+        {"Com1.so", "COM1 is a device name on Windows"},
+        {"aux .so", "AUX is a device name on Windows"},
+        {"x.so:y", "Windows does not allow ':' in a file name"},
+        {"a<b.so", "Windows does not allow '<' in a file name"},
+        {"star*.so", "Windows does not allow '*' in a file name"},
+        {"q?.so", "Windows does not allow '?' in a file name"},
+        {"tab\t.so", "Windows does not allow control characters in a file name"},
+        {"console.so", nullptr},
+        {"com10.so", nullptr},
+    };
+    inFreshProcess([&cases] {
+        setEnvironment(true, true);
+        library().initialize("<config debugEnabled=\"1\"/>");
+        std::vector<std::string> expected = {"diagconfig.xml"};
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            std::string name = c.name;
+            StderrCapture capture;
+            library().createFailureLogFile(name);
+            if (c.logged == nullptr) {
+                expected.push_back(name + ".failure.version");
+                EXPECT_EQ(capture.text(), "");
+            } else {
+                EXPECT_NE(
+                    capture.text().find("Failure file of " + name + " not written: " + c.logged),
+                    std::string::npos)
+                    << capture.text();
+            }
+        }
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(directoryEntries(), expected);
+        library().uninitialize(nullptr);
+    });
+}
+
 TEST(FailureFile, AnExistingFileIsLeftAlone) {
     inFreshProcess([] {
         setEnvironment(true, true);

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/utf8_path.h"
 #include "run_host.h"
 #include "support/stream_bytes.h"
 
@@ -30,7 +31,7 @@ Environment offlineOnPs2Mouse() {
 std::vector<std::string> namesIn(const std::string& directory) {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(directory)) {
-        names.push_back(entry.path().filename().string());
+        names.push_back(utf8Text(entry.path().filename()));
     }
     std::sort(names.begin(), names.end());
     return names;
@@ -78,6 +79,17 @@ TEST(StateOption, EmptyFileIsANewStateFile) {
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(readFile(dir.file("state.bin")).substr(0, kHeader.size()), kHeader);
     EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"state.bin"});
+}
+
+// The name is UTF-8 from the command line to the file system, on Windows as well.
+TEST(StateOption, NameBeyondAsciiIsKept) {
+    TempDir dir;
+    const std::string name = "st\xc3\xa4te.state";
+    const HostRun saved = runHost({"--state", name, "version"}, dir.path());
+    EXPECT_EQ(saved.status, 0) << saved.err;
+    EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{name});
+    const HostRun shown = runHost({"state", name}, dir.path());
+    EXPECT_EQ(shown.status, 0) << shown.err;
 }
 
 TEST(StateOption, StateThatCannotBeSavedFailsTheSession) {

@@ -3,13 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
-#include "support/base_work_dir.h"
 #include "host/system.h"
 #include "mouse/wmi_class.h"
+#include "runtime/debug_log.h"
+#include "support/base_work_dir.h"
 
 namespace {
 
@@ -27,19 +30,19 @@ class RecordedWmiAnswer : public ::testing::Test {
 };
 
 TEST_F(RecordedWmiAnswer, TextsAndWholeNumbersOnly) {
-    auto answer = recordedWmiAnswer(write(
-        "<wmiAnswer query=\"select * from Win32_PointingDevice\">\n"
-        "  <object>\n"
-        "    <property name=\"Caption\" text=\"Souris &amp; \xc3\xa9\"/>\n"
-        "    <property name=\"Manufacturer\" text=\"\"/>\n"
-        "    <property name=\"SampleRate\" number=\"4294967295\"/>\n"
-        "    <property name=\"Resolution\" number=\"4294967296\"/>\n"
-        "    <property name=\"PointingType\" number=\"-1\"/>\n"
-        "    <property name=\"Handedness\" number=\"2x\"/>\n"
-        "    <property name=\"Status\"/>\n"
-        "  </object>\n"
-        "  <object/>\n"
-        "</wmiAnswer>\n"));
+    auto answer =
+        recordedWmiAnswer(write("<wmiAnswer query=\"select * from Win32_PointingDevice\">\n"
+                                "  <object>\n"
+                                "    <property name=\"Caption\" text=\"Souris &amp; \xc3\xa9\"/>\n"
+                                "    <property name=\"Manufacturer\" text=\"\"/>\n"
+                                "    <property name=\"SampleRate\" number=\"4294967295\"/>\n"
+                                "    <property name=\"Resolution\" number=\"4294967296\"/>\n"
+                                "    <property name=\"PointingType\" number=\"-1\"/>\n"
+                                "    <property name=\"Handedness\" number=\"2x\"/>\n"
+                                "    <property name=\"Status\"/>\n"
+                                "  </object>\n"
+                                "  <object/>\n"
+                                "</wmiAnswer>\n"));
     ASSERT_NE(answer, nullptr);
     std::vector<ManagementObject> objects;
     ASSERT_EQ(answer->query("SELECT * FROM win32_pointingdevice", objects), 0u);
@@ -81,6 +84,46 @@ TEST_F(RecordedWmiAnswer, ReplacesTheSystemAnswerForWmiClass) {
         EXPECT_EQ(connection.next(), 0u);
     }
     setEnvironmentVariable(kWmiAnswerVariable, nullptr);
+}
+
+std::vector<std::string> debugMessages;
+
+void keepDebugMessage(const char* message) {
+    debugMessages.emplace_back(message);
+}
+
+// The hook never acts unseen: the debug log says when it stands in for the system, and why a
+// file gives no devices.
+TEST_F(RecordedWmiAnswer, DebugLogSaysWhatTheHookDid) {
+    struct Case {
+        const char* what;
+        const char* content;  // null: no file
+        const char* said;
+    };
+    const Case cases[] = {
+        {"answer", "<wmiAnswer query=\"q\"/>",
+         " replaces the system's answer (DURIZER_WMI_ANSWER)"},
+        {"missing file", nullptr, " cannot be read, so there are no devices: "},
+        {"no XML", "not xml", " is no answer, so there are no devices: "},
+    };
+    const bool debugWas = isDebugEnabled();
+    setDebugEnabled(true);
+    const DebugOutputSink previous = replaceDebugOutputForTesting(keepDebugMessage);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = c.content != nullptr ? write(c.content) : "missing.xml";
+        setEnvironmentVariable(kWmiAnswerVariable, path.c_str());
+        debugMessages.clear();
+        { WmiClass connection("\\\\.\\root\\cimv2"); }
+        const std::string said = "WMI answer " + path + c.said;
+        EXPECT_EQ(std::count_if(debugMessages.begin(), debugMessages.end(),
+                                [&said](const std::string& m) { return m.rfind(said, 0) == 0; }),
+                  1)
+            << (debugMessages.empty() ? "nothing logged" : debugMessages.back());
+    }
+    setEnvironmentVariable(kWmiAnswerVariable, nullptr);
+    replaceDebugOutputForTesting(previous);
+    setDebugEnabled(debugWas);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "platform/pointing_devices.h"
 #include "platform/system_version.h"
 #include "platform/tick_count.h"
+#include "platform/windows/system_message.h"
 
 namespace {
 
@@ -27,6 +28,19 @@ TEST(HostName, IsTheComputerName) {
     ASSERT_TRUE(GetComputerNameA(name, &length));
     EXPECT_EQ(dvmHostName(), std::string(name, length));
     EXPECT_FALSE(dvmHostName().empty());
+}
+
+// A reason is words, without the line end the system puts after them; success is no reason.
+TEST(SystemMessage, WordsForAFailureAndNothingForSuccess) {
+    EXPECT_EQ(systemMessage(ERROR_SUCCESS), "");
+    for (DWORD error : {ERROR_FILE_NOT_FOUND, ERROR_ACCESS_DENIED, ERROR_CLASS_ALREADY_EXISTS}) {
+        const std::string text = systemMessage(error);
+        EXPECT_GT(text.size(), 5u) << error;
+        EXPECT_EQ(text.find_first_of("\r\n"), std::string::npos) << text;
+        EXPECT_NE(text.back(), ' ') << text;
+        EXPECT_EQ(text.find(std::to_string(error)), std::string::npos) << text;
+    }
+    EXPECT_EQ(systemMessage(0x3fffffff), "system error 1073741823");
 }
 
 TEST(TickCount, FollowsTheSystemTick) {

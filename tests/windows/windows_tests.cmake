@@ -7,6 +7,10 @@ add_test(NAME windows_dll_surface
         -DEXPORTS_MAP=${CMAKE_SOURCE_DIR}/frame/exports.map
         -P ${CMAKE_CURRENT_LIST_DIR}/dll_surface.cmake)
 set_tests_properties(windows_dll_surface PROPERTIES LABELS windows)
+add_test(NAME windows_dll_thread_storage
+    COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${DURIZER_OBJDUMP} -DDLL=$<TARGET_FILE:durizer>
+        -P ${CMAKE_CURRENT_LIST_DIR}/dll_thread_storage.cmake)
+set_tests_properties(windows_dll_thread_storage PROPERTIES LABELS windows)
 
 # The install tree as a packager takes it: stripped files with their debug information beside
 # them, the version resource, the hardening flags; the installed mousediag.exe under Wine.
@@ -21,6 +25,13 @@ add_executable(durizer_lock_holder ${CMAKE_CURRENT_LIST_DIR}/lock_holder/lock_ho
 add_dependencies(durizer_windows_tests durizer_lock_holder)
 target_compile_definitions(durizer_windows_tests PRIVATE
     DURIZER_LOCK_HOLDER_PATH="$<TARGET_FILE:durizer_lock_holder>")
+
+# The host program of the Win32 host tests: the DLL loaded and driven by Win32 calls alone.
+add_executable(durizer_win32_host ${CMAKE_CURRENT_LIST_DIR}/win32_host/win32_host.cpp)
+target_include_directories(durizer_win32_host PRIVATE ${CMAKE_SOURCE_DIR}/include)
+add_dependencies(durizer_windows_tests durizer_win32_host)
+target_compile_definitions(durizer_windows_tests PRIVATE
+    DURIZER_WIN32_HOST_PATH="$<TARGET_FILE:durizer_win32_host>")
 
 # Debugger output as Wine shows it with its debugstr channel.
 add_test(NAME windows_debugger_output
@@ -64,4 +75,17 @@ if(DURIZER_LINUX_BUILD)
             $<TARGET_FILE:mousediag> ${DURIZER_LINUX_BUILD}/mousediag
             ${CMAKE_SOURCE_DIR}/tests/fixtures ${CMAKE_CURRENT_BINARY_DIR}/cross_platform)
     set_tests_properties(windows_cross_platform_bytes PROPERTIES LABELS windows)
+
+    # The same sessions through both builds, replies, events, logs and files compared
+    # (tests/differential/differential.py lists what is masked and the intended differences).
+    find_program(DURIZER_PYTHON NAMES python3 REQUIRED)
+    add_test(NAME windows_differential
+        COMMAND ${DURIZER_PYTHON} ${CMAKE_SOURCE_DIR}/tests/differential/differential.py
+            --linux-host ${DURIZER_LINUX_BUILD}/durizer_session_host
+            --linux-library ${DURIZER_LINUX_BUILD}/libdurizer.so
+            --windows-host $<TARGET_FILE:durizer_session_host>
+            --windows-library $<TARGET_FILE:durizer>
+            --wine ${CMAKE_CROSSCOMPILING_EMULATOR} --source ${CMAKE_SOURCE_DIR}
+            --work ${CMAKE_CURRENT_BINARY_DIR}/differential)
+    set_tests_properties(windows_differential PROPERTIES LABELS windows TIMEOUT 600)
 endif()

@@ -9,6 +9,7 @@
 #include <iostream>
 
 #include "host/system.h"
+#include "platform/windows/wide_text.h"
 
 namespace {
 
@@ -35,8 +36,8 @@ std::string quoted(const std::string& argument) {
 
 HANDLE inheritable(const std::string& path, DWORD access, DWORD creation) {
     SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-    return CreateFileA(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, creation,
-                       FILE_ATTRIBUTE_NORMAL, nullptr);
+    return CreateFileW(utf16FromUtf8(path).c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                       &inherit, creation, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
 // Sets the variables for the time of one process start (children inherit this process's
@@ -64,14 +65,15 @@ class ScopedEnvironment {
 };
 
 // Starts the command and waits for it (a child that hangs is ended after two minutes). Null
-// handles leave the child this process's standard handles.
+// handles leave the child this process's standard handles. Texts are UTF-8, and reach the
+// child as the wide command line it takes its arguments from.
 int runAndWait(const std::string& program, const std::vector<std::string>& arguments,
                const std::string& directory, HANDLE in, HANDLE out, HANDLE err) {
     std::string commandLine = quoted(program);
     for (const std::string& argument : arguments) {
         commandLine += " " + quoted(argument);
     }
-    STARTUPINFOA startup{};
+    STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
     if (in != nullptr) {
         startup.dwFlags = STARTF_USESTDHANDLES;
@@ -81,8 +83,11 @@ int runAndWait(const std::string& program, const std::vector<std::string>& argum
     }
     PROCESS_INFORMATION process{};
     std::fflush(nullptr);
-    if (!CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                        directory.empty() ? nullptr : directory.c_str(), &startup, &process)) {
+    std::wstring wideCommandLine = utf16FromUtf8(commandLine);
+    const std::wstring wideDirectory = utf16FromUtf8(directory);
+    if (!CreateProcessW(utf16FromUtf8(program).c_str(), wideCommandLine.data(), nullptr, nullptr,
+                        TRUE, 0, nullptr, directory.empty() ? nullptr : wideDirectory.c_str(),
+                        &startup, &process)) {
         return -1;
     }
     CloseHandle(process.hThread);
@@ -98,9 +103,9 @@ int runAndWait(const std::string& program, const std::vector<std::string>& argum
 }
 
 std::string thisProgram() {
-    char buffer[MAX_PATH + 1] = {};
-    const DWORD length = GetModuleFileNameA(nullptr, buffer, MAX_PATH);
-    return std::string(buffer, length);
+    wchar_t buffer[MAX_PATH + 1] = {};
+    const DWORD length = GetModuleFileNameW(nullptr, buffer, MAX_PATH);
+    return utf8FromUtf16(buffer, length);
 }
 
 // Calls of runInFreshProcess so far in the running test.
