@@ -7,6 +7,7 @@
 #include "environment/failure_log_file.h"
 #include "frame/unread_state_files.h"
 #include "model/component_state_mutex.h"
+#include "mouse/fault_check_plan.h"
 #include "mouse/mouse_test_component.h"
 #include "persist/state_file.h"
 #include "runtime/debug_log.h"
@@ -21,6 +22,8 @@ namespace {
 // Attributes of the configuration given to Initialize and Uninitialize.
 constexpr const char* kStateFileAttribute = "persistentFilename";
 constexpr const char* kDebugAttribute = "debugEnabled";
+// "1": the pointer test's description lists its fault checks as parameters.
+constexpr const char* kFaultChecksAttribute = "faultChecks";
 
 // State files that are there but could not be read at an Initialize: no component may replace
 // them, whatever has become of their permissions meanwhile.
@@ -104,6 +107,7 @@ void initializeComponent(const char* configXml) {
     const ComponentStateGuard guard(componentStateMutex());
     theComponent = component;
     theComponent->componentName = config.getAttribute(TagNames::component);
+    setFaultChecksListed(config.getAttribute(kFaultChecksAttribute) == "1");
     theComponent->onInitialize();
 }
 

@@ -59,6 +59,11 @@ void hintRetriesOutOfRange(const std::string& retries) {
               << " is out of range: retries (the tries after a failed one) is 0 to 5\n";
 }
 
+void hintFaultChecksOutOfRange() {
+    std::cerr << "mousediag: a fault check is out of range: --clicks 1 to 50, --hold 1 to 10 "
+                 "seconds, --buttons 1 to 7 (1 middle, 2 back, 4 forward), --wheel 1 to 50\n";
+}
+
 void hintLibraryNotLoaded() {
     std::cerr << "mousediag: name the library with --lib PATH (by default mousediag loads "
               << kDefaultLibraryPlaces << ")\n";

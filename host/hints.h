@@ -14,6 +14,8 @@ void hintUnknownDevice(const std::string& device, const std::vector<std::string>
 void hintWindowNotOpened();
 // A retries value that the component refused.
 void hintRetriesOutOfRange(const std::string& retries);
+// A value of --clicks, --hold, --buttons or --wheel that the component refused.
+void hintFaultChecksOutOfRange();
 // The library could not be loaded from `path`.
 void hintLibraryNotLoaded();
 // --lang CODE: a warning when the current directory has no dictionary of that language.

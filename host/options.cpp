@@ -30,10 +30,26 @@ Commands:
   list                     the same devices as a short table: name, caption, description
                            and properties, one block per device
   run DEVICE [--test NAME] [--retries N] [--check-usb]
+             [--clicks N] [--hold S] [--buttons M] [--wheel N]
                            run a test (default "pointerTest"); sends id first when DEVICE
                            has not been listed yet; --retries N (0 to 5, default 1) is the
                            number of tries after a failed one; --check-usb asks to unplug
-                           USB mice first
+                           USB mice first. After its two panes the pointer test can look
+                           for what goes wrong with a worn mouse, each in a step of its
+                           own with up to 30 seconds, the figures printed at the end:
+                           --clicks N (1 to 50): N clicks of the left button in the left
+                           pane, then of the right one in the right pane, at your own
+                           pace; finds a switch that bounces (a second press within 25 ms
+                           of a release: "double-clicks by itself") and a dead or
+                           intermittent button (fewer clicks than asked)
+                           --hold S (1 to 10): hold each button down S seconds until the
+                           bar is full; finds a switch that drops while held (a release
+                           of 12 ms or less: drags that break)
+                           --buttons M: press further buttons when asked, M adding 1
+                           middle, 2 back, 4 forward; finds a dead button
+                           --wheel N (1 to 50): roll the wheel N steps down, then N up;
+                           finds steps of the wrong sign (within 100 ms of a step the
+                           other way: a worn encoder) and missing steps
   cancel DEVICE TEST       ask a running test to stop
   diagnose DEVICE          run the device's diagnoses; sends id first like run
   version                  the component's diagnostics version
@@ -135,6 +151,23 @@ bool isNumber(const std::string& text) {
 bool isCount(const std::string& text) {
     return !text.empty() && text.size() < 10 &&
            text.find_first_not_of("0123456789") == std::string::npos;
+}
+
+// Where a run's fault-check option keeps its value; null for any other argument.
+std::string* faultCheckValue(HostCommand& command, const std::string& option) {
+    if (option == "--clicks") {
+        return &command.clicks;
+    }
+    if (option == "--hold") {
+        return &command.hold;
+    }
+    if (option == "--buttons") {
+        return &command.buttons;
+    }
+    if (option == "--wheel") {
+        return &command.wheel;
+    }
+    return nullptr;
 }
 
 // Positional argument count of each session command.
@@ -279,6 +312,15 @@ bool parseHostOptions(const std::vector<std::string>& args, HostOptions& options
                 } else if (next == "--check-usb") {
                     ++i;
                     command.checkUsb = true;
+                } else if (std::string* value = faultCheckValue(command, next)) {
+                    ++i;
+                    if (!takeValue(next, *value)) {
+                        return false;
+                    }
+                    if (!isCount(*value)) {
+                        error = next + " needs a number, not \"" + *value + "\"";
+                        return false;
+                    }
                 } else {
                     break;
                 }

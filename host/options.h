@@ -10,6 +10,11 @@ struct HostCommand {
     std::string test = "pointerTest";    // run --test
     std::string retries;                 // run --retries (digits); empty when not given
     bool checkUsb = false;               // run --check-usb
+    // run --clicks, --hold, --buttons, --wheel (digits); empty when not given.
+    std::string clicks;
+    std::string hold;
+    std::string buttons;
+    std::string wheel;
 };
 
 // How replies are written: as the library's XML text, or as JSON.

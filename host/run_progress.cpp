@@ -33,8 +33,8 @@ int triesOf(const std::string& retries) {
     return value > kMostRetries ? 0 : static_cast<int>(value) + 1;
 }
 
-RunProgress::RunProgress(std::string test, int tries)
-    : test(std::move(test)), tries(tries), watcher([this] { watch(); }) {}
+RunProgress::RunProgress(std::string test, int tries, int stages)
+    : test(std::move(test)), tries(tries), stages(stages), watcher([this] { watch(); }) {}
 
 RunProgress::~RunProgress() {
     {
@@ -79,6 +79,11 @@ void RunProgress::startTry(int number) {
                 std::to_string(std::chrono::seconds(kWindowWait).count()) +
                 " seconds for two left presses in the upper-left pane and two right presses "
                 "in the lower-right pane";
+        if (stages > 0) {
+            line += ", then asks for the fault checks, " + std::to_string(stages) +
+                    (stages == 1 ? " step" : " steps") + " of up to " +
+                    std::to_string(std::chrono::seconds(kWindowWait).count()) + " seconds";
+        }
     }
     printLine(line + "\n");
     changed.notify_all();
@@ -91,9 +96,10 @@ void RunProgress::watch() {
             changed.wait(guard);
             continue;
         }
-        const auto due = tryStart + kTryLength;
-        if (changed.wait_until(guard, due) == std::cv_status::timeout && !done && !asking &&
-            std::chrono::steady_clock::now() >= tryStart + kTryLength) {
+        // The window's whole time: the panes', and as much again for each step after them.
+        const auto length = kTryLength * (1 + stages);
+        if (changed.wait_until(guard, tryStart + length) == std::cv_status::timeout && !done &&
+            !asking && std::chrono::steady_clock::now() >= tryStart + length) {
             startTry(current + 1);
         }
     }

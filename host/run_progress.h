@@ -13,7 +13,8 @@
 // next one.
 class RunProgress {
   public:
-    RunProgress(std::string test, int tries);
+    // `stages`: the pointer test's steps after its panes, each with a window time of its own.
+    RunProgress(std::string test, int tries, int stages = 0);
     ~RunProgress();
     RunProgress(const RunProgress&) = delete;
     RunProgress& operator=(const RunProgress&) = delete;
@@ -31,6 +32,7 @@ class RunProgress {
 
     const std::string test;
     const int tries;
+    const int stages;
     std::mutex lock;
     std::condition_variable changed;
     int current = 0;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "host/fault_check_summary.h"
 #include "host/hints.h"
 #include "host/reply_format.h"
 #include "host/reply_status.h"
@@ -339,17 +340,28 @@ class Session {
         if (command.checkUsb) {
             element.setAttribute("checkUSBMouse", "1");
         }
+        for (const auto& [name, value] :
+             {std::pair{"clickCount", &command.clicks}, std::pair{"holdSeconds", &command.hold},
+              std::pair{"checkButtons", &command.buttons},
+              std::pair{"wheelSteps", &command.wheel}}) {
+            if (!value->empty()) {
+                element.setAttribute(name, *value);
+            }
+        }
         XmlObject result;
         const int tries = triesOf(command.retries);
         {
             std::unique_ptr<RunProgress> progress;
             if (tries > 0 && knownDevices.count(device) != 0) {
-                progress = std::make_unique<RunProgress>(command.test, tries);
+                progress = std::make_unique<RunProgress>(
+                    command.test, tries,
+                    faultCheckSteps(command.clicks, command.hold, command.buttons, command.wheel));
             }
             session.progress = progress.get();
             result = execute(element.toText(), true);
             session.progress = nullptr;
         }
+        std::cerr << faultCheckSummary(result) << std::flush;
         if (result.getAttribute("currentState") != "passed") {
             failed = true;
         }
@@ -368,6 +380,8 @@ class Session {
             hintUnknownDevice(device, listedNames, idSent);
         } else if (triesOf(command.retries) == 0) {
             hintRetriesOutOfRange(command.retries);
+        } else if (caption == "Parameter outside acceptable range") {
+            hintFaultChecksOutOfRange();
         } else if (caption == "Unable to open the pointer test window") {
             hintWindowNotOpened();
         } else if (listed->second.empty() && library.environmentAnswer("dvmIsOnline") == 1) {

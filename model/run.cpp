@@ -102,6 +102,9 @@ XmlObject Test::resultXml() {
     XmlObject collected = XmlObject::named(TagNames::output);
     collected.setText(output.str());
     element.addChild(std::move(collected));
+    for (const XmlObject& reported : outputElements.childElements()) {
+        element.addChild(reported);
+    }
     resetOutput();
     // A difference of 32-bit ticks stays right across the tick's wrap-around.
     uint32_t elapsed = ticksBetween(startTick, dvmGetTickCount());
@@ -116,6 +119,7 @@ void Test::resetOutput() {
     output.flush();
     output.str("");
     output.clear();
+    outputElements = XmlObject();
 }
 
 void Test::recordError(const MdaError& error) {

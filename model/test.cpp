@@ -81,6 +81,7 @@ void Test::takeOver(Test& fresh) noexcept {
     currentState.swap(fresh.currentState);
     percentComplete = fresh.percentComplete;
     output.swap(fresh.output);
+    std::swap(outputElements, fresh.outputElements);
     lastError = std::move(fresh.lastError);
     operationCaption.swap(fresh.operationCaption);
     ranOnCpu = fresh.ranOnCpu;

@@ -32,7 +32,10 @@ class Test : public Persistent {
     std::string currentState;
     int32_t percentComplete = 0;
     std::ostringstream output;  // not persisted
-    XmlObject lastError;        // not persisted
+    // Elements a try reports after its output, in a nameless element; kept and reset with
+    // the output. Not persisted.
+    XmlObject outputElements;
+    XmlObject lastError;  // not persisted
     std::string operationCaption;
     int32_t ranOnCpu = 0;
     bool interactive = false;

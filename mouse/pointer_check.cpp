@@ -5,6 +5,8 @@
 
 #include "model/concurrent_prompt.h"
 #include "model/prompt.h"
+#include "mouse/fault_check_plan.h"
+#include "mouse/pointer_stage_run.h"
 #include "mouse/pointer_window.h"
 #include "text/format_text.h"
 #include "text/mda_error.h"
@@ -21,6 +23,24 @@ constexpr unsigned int kRightButtonFailure = 0x72002;
 
 std::string failureText(const char* englishFormat, unsigned int code) {
     return formatText(translatedFormat(englishFormat, FormatArgument::hexNumber).c_str(), code);
+}
+
+// The result's element of the fault checks: one check per stage and button.
+XmlObject faultChecksElement(const std::vector<FaultCheck>& checks) {
+    XmlObject element = XmlObject::named("faultChecks");
+    for (const FaultCheck& check : checks) {
+        XmlObject child = XmlObject::named("check");
+        child.setAttribute(TagNames::name, check.name);
+        if (!check.button.empty()) {
+            child.setAttribute("button", check.button);
+        }
+        child.setAttribute("result", check.passed ? TagNames::passed : TagNames::failed);
+        for (const auto& [name, value] : check.figures) {
+            child.setAttribute(name, value);
+        }
+        element.addChild(std::move(child));
+    }
+    return element;
 }
 
 }  // namespace
@@ -91,11 +111,58 @@ std::string PointerTest::describe() {
 
 void PointerTest::attached() {}
 
-void PointerTest::beforeRun(XmlObject& /*command*/) {}
+void PointerTest::beforeRun(XmlObject& command) {
+    // A value out of range fails the run before its first try, as the retries value does.
+    readFaultCheckPlan(command);
+}
 
 void PointerTest::afterRun(XmlObject& /*command*/) {}
 
 bool PointerTest::run(XmlObject& command) {
+    const FaultCheckPlan plan = readFaultCheckPlan(command);
+    PointerStageRun stages(plan.stages());
+    int result = 0;
+    try {
+        checkUsbMouse(command);
+        result = showPointerWindow(&stages);
+    } catch (...) {
+        reportFaultChecks(plan, stages);
+        throw;
+    }
+    reportFaultChecks(plan, stages);
+    switch (result) {
+        case 1:
+            break;
+        case 2:
+            throw MdaError("mouse movement not detected",
+                           failureText("left button failure, errorCode=%x", kLeftButtonFailure),
+                           "");
+        default:
+            throw MdaError("mouse movement not detected",
+                           failureText("right button failure, errorCode=%x", kRightButtonFailure),
+                           "");
+    }
+    for (const FaultCheck& check : stages.checks()) {
+        if (!check.passed) {
+            throw MdaError(check.failureCaption, check.failureDetail, "");
+        }
+    }
+    return true;
+}
+
+// Each stage's line in the output, and their figures after it.
+void PointerTest::reportFaultChecks(const FaultCheckPlan& plan, const PointerStageRun& stages) {
+    if (!plan.any()) {
+        return;
+    }
+    const std::vector<FaultCheck> checks = stages.checks();
+    for (const FaultCheck& check : checks) {
+        output << check.outputLine << "\n";
+    }
+    outputElements.addChild(faultChecksElement(checks));
+}
+
+void PointerTest::checkUsbMouse(const XmlObject& command) {
     if (command.getAttribute(kCheckUsbMouse, "0") == "1") {
         bool present = usbMousePresent(&usbScanner);
         systemVersion = usbScanner.systemVersion;
@@ -113,18 +180,6 @@ bool PointerTest::run(XmlObject& command) {
             }
         }
     }
-    switch (showPointerWindow()) {
-        case 1:
-            return true;
-        case 2:
-            throw MdaError("mouse movement not detected",
-                           failureText("left button failure, errorCode=%x", kLeftButtonFailure),
-                           "");
-        default:
-            throw MdaError("mouse movement not detected",
-                           failureText("right button failure, errorCode=%x", kRightButtonFailure),
-                           "");
-    }
 }
 
 void PointerTest::addParameterElements(XmlObject& testElement) {
@@ -135,4 +190,7 @@ void PointerTest::addParameterElements(XmlObject& testElement) {
     parameter.setAttribute(TagNames::type, TagNames::bool_);
     parameter.setAttribute(TagNames::defaultValue, "0");
     testElement.addChild(std::move(parameter));
+    if (faultChecksListed()) {
+        addFaultCheckParameters(testElement);
+    }
 }

@@ -7,10 +7,13 @@
 #include "platform/system_version.h"
 
 class Device;
+class PointerStageRun;
 class XmlObject;
+struct FaultCheckPlan;
 
 // The "Mouse Pointer Test": both buttons pressed twice in their panes of a full-screen window,
-// optionally after making sure no USB mouse is plugged in.
+// optionally after making sure no USB mouse is plugged in, and then, when the command asks,
+// the fault checks of the buttons and the wheel.
 class PointerTest : public Test {
   public:
     // Not persisted: the last USB check.
@@ -36,6 +39,12 @@ class PointerTest : public Test {
     void afterRun(XmlObject& command) override;
     bool run(XmlObject& command) override;
 
-    // Appends the checkUSBMouse parameter element.
+    // Appends the checkUSBMouse parameter element (and the fault checks' parameters when the
+    // configuration lists them).
     virtual void addParameterElements(XmlObject& testElement);
+
+  private:
+    // Throws MdaError "USB Mouse Detected" when the command asks and one stays plugged in.
+    void checkUsbMouse(const XmlObject& command);
+    void reportFaultChecks(const FaultCheckPlan& plan, const PointerStageRun& stages);
 };

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "mouse/bitmaps/bitmap_resources.h"
+#include "mouse/pointer_stage_run.h"
 #include "runtime/debug_log.h"
 #include "text/format_text.h"
 #include "text/mda_error.h"
@@ -16,12 +17,13 @@ constexpr const char* kMainClass = "MousePointerTestData";
 constexpr const char* kPaneClass = "mousepointerchild";
 constexpr uint32_t kTickMilliseconds = 500;
 constexpr uint32_t kFlashMilliseconds = 100;
-constexpr int kMaxTicks = 60;
+constexpr int kMaxTicks = PointerStageRun::kTicks;
 constexpr int kPressesToPass = 2;
 constexpr int kPaneMargin = 30;  // the left pane keeps clear of the screen's left edge
 constexpr int kMaxBitmapSide = 4096;
 
 std::atomic<uint32_t> tickOverride{0};
+std::atomic<PointerWindowBackend*> backendOverride{nullptr};
 
 PointerWindowState theState;
 
@@ -33,11 +35,17 @@ uint32_t readLittle32(const unsigned char* p) {
     return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
 }
 
-// The window's side of the backend: every decision goes through the rules below.
+bool sameStatus(const PointerPaneStatus& a, const PointerPaneStatus& b) {
+    return a.text == b.text && a.passed == b.passed;
+}
+
+// The window's side of the backend: every decision goes through the rules below. After the
+// panes have passed, the stages (if any) take over the window, one after the other.
 class PointerWindowRules : public PointerWindowClient {
   public:
-    PointerWindowRules(PointerWindowState& state, uint32_t tickMilliseconds)
-        : state(state), tickMilliseconds(tickMilliseconds) {}
+    PointerWindowRules(PointerWindowState& state, const PointerWindowSetup& setup,
+                       PointerStageRun* stages)
+        : state(state), setup(setup), stages(stages), shown(panesView()) {}
 
     void layoutPanes(int screenWidth, int width, int height,
                      PointerPaneRect panes[2]) const override {
@@ -45,19 +53,89 @@ class PointerWindowRules : public PointerWindowClient {
     }
     int paneTextLines(int screenWidth) const override { return pointerPaneTextLines(screenWidth); }
     int shownPicture() const override { return state.shownBitmap; }
-    PointerPaneStatus paneStatus(int pane) const override { return pointerPaneStatus(state, pane); }
+    std::string mainText() const override { return view().mainText; }
+    std::string paneText(int pane) const override { return view().paneTexts[pane]; }
+    PointerPaneStatus paneStatus(int pane) const override { return view().paneStatus[pane]; }
+    int paneBar(int pane) const override { return view().paneBar[pane]; }
     std::string timeLeftText() const override {
-        return pointerTimeLeftText(state, tickMilliseconds);
+        return pointerTimeLeftText(inStages() ? stages->ticks() : state.ticks,
+                                   setup.tickMilliseconds);
     }
+    std::string progressText() const override { return view().progress; }
     bool buttonPressed(int pane, PointerButton button) override {
-        return countPointerPress(state, pane, button);
+        // The panes' count is over once they have passed and the stages run.
+        return !inStages() && countPointerPress(state, pane, button);
     }
-    bool timerTick() override { return pointerTimerTick(state); }
-    bool escapePressed() override { return pointerEscapePressed(state); }
+    void inputEvent(const PointerInputEvent& event) override {
+        if (stages != nullptr) {
+            stages->input(event);
+        }
+    }
+    bool timerTick(uint32_t now) override {
+        if (inStages()) {
+            return stages->tick(now);
+        }
+        if (state.leftPassed && state.rightPassed && stages != nullptr && !stages->empty()) {
+            stages->begin();
+            // Pane repaints from here on show the plain picture.
+            state.shownBitmap = setup.neutralPicture;
+            return false;
+        }
+        return pointerTimerTick(state);
+    }
+    bool escapePressed() override {
+        if (inStages()) {
+            stages->escape();
+        }
+        return pointerEscapePressed(state);
+    }
+    PointerRepaint takeRepaint() override {
+        PointerStageView now = view();
+        PointerRepaint repaint;
+        // The panes repaint themselves as they did before there were stages.
+        if (stages != nullptr && stages->begun()) {
+            repaint.mainLines = now.mainText != shown.mainText || now.progress != shown.progress;
+            for (int pane : {kLeftPane, kRightPane}) {
+                repaint.panes[pane] = now.paneTexts[pane] != shown.paneTexts[pane];
+                repaint.paneStatus[pane] =
+                    !sameStatus(now.paneStatus[pane], shown.paneStatus[pane]) ||
+                    now.paneBar[pane] != shown.paneBar[pane];
+            }
+        }
+        shown = std::move(now);
+        return repaint;
+    }
 
   private:
+    bool inStages() const { return stages != nullptr && stages->active(); }
+
+    PointerStageView panesView() const {
+        PointerStageView view;
+        view.mainText = setup.mainText;
+        for (int pane : {kLeftPane, kRightPane}) {
+            view.paneTexts[pane] = setup.paneTexts[pane];
+            view.paneStatus[pane] = pointerPaneStatus(state, pane);
+        }
+        return view;
+    }
+
+    PointerStageView view() const {
+        if (!inStages()) {
+            return panesView();
+        }
+        PointerStageView view = stages->view();
+        for (int pane : {kLeftPane, kRightPane}) {
+            if (view.paneTexts[pane].empty()) {
+                view.paneTexts[pane] = setup.paneTexts[pane];
+            }
+        }
+        return view;
+    }
+
     PointerWindowState& state;
-    uint32_t tickMilliseconds;
+    const PointerWindowSetup& setup;
+    PointerStageRun* stages;
+    PointerStageView shown;  // what the window showed when the backend last asked
 };
 
 PointerWindowSetup windowSetup() {
@@ -151,14 +229,22 @@ PointerPaneStatus pointerPaneStatus(const PointerWindowState& state, int pane) {
 }
 
 // The window closes at the tick after the last counted one; whole seconds, rounded down.
-int pointerSecondsLeft(const PointerWindowState& state, uint32_t tickMilliseconds) {
-    int64_t ticksLeft = std::max(kMaxTicks + 1 - state.ticks, 0);
+int pointerSecondsLeft(int ticks, uint32_t tickMilliseconds) {
+    int64_t ticksLeft = std::max(kMaxTicks + 1 - ticks, 0);
     return static_cast<int>(ticksLeft * tickMilliseconds / 1000);
 }
 
-std::string pointerTimeLeftText(const PointerWindowState& state, uint32_t tickMilliseconds) {
+int pointerSecondsLeft(const PointerWindowState& state, uint32_t tickMilliseconds) {
+    return pointerSecondsLeft(state.ticks, tickMilliseconds);
+}
+
+std::string pointerTimeLeftText(int ticks, uint32_t tickMilliseconds) {
     std::string format = translatedFormat("Seconds left: %d", FormatArgument::decimalNumber);
-    return formatText(format.c_str(), pointerSecondsLeft(state, tickMilliseconds));
+    return formatText(format.c_str(), pointerSecondsLeft(ticks, tickMilliseconds));
+}
+
+std::string pointerTimeLeftText(const PointerWindowState& state, uint32_t tickMilliseconds) {
+    return pointerTimeLeftText(state.ticks, tickMilliseconds);
 }
 
 int pointerWindowResult(const PointerWindowState& state) {
@@ -168,15 +254,16 @@ int pointerWindowResult(const PointerWindowState& state) {
     return state.leftPassed ? 3 : 2;
 }
 
-int showPointerWindow() {
-    return showPointerWindow(dvmPointerWindowBackend());
+int showPointerWindow(PointerStageRun* stages) {
+    PointerWindowBackend* backend = backendOverride.load();
+    return showPointerWindow(backend != nullptr ? *backend : dvmPointerWindowBackend(), stages);
 }
 
-int showPointerWindow(PointerWindowBackend& backend) {
+int showPointerWindow(PointerWindowBackend& backend, PointerStageRun* stages) {
     PointerWindowSetup setup = windowSetup();
     theState = PointerWindowState{};
     theState.shownBitmap = kBitmapNeutral;
-    PointerWindowRules rules(theState, setup.tickMilliseconds);
+    PointerWindowRules rules(theState, setup, stages);
     std::string failure;
     if (!backend.run(setup, rules, failure)) {
         debugLog("Pointer window: the window could not be opened%s%s\n",
@@ -240,5 +327,9 @@ bool decodePaletteBitmap(const unsigned char* data, size_t size, PointerPicture&
 namespace pointer_window_testing {
 void setTickMilliseconds(uint32_t milliseconds) {
     tickOverride = milliseconds;
+}
+
+void setBackend(PointerWindowBackend* backend) {
+    backendOverride = backend;
 }
 }  // namespace pointer_window_testing

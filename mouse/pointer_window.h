@@ -6,6 +6,8 @@
 
 #include "platform/pointer_window.h"
 
+class PointerStageRun;
+
 // Bitmaps of the library's own resources.
 inline constexpr int kBitmapLeftPressed = 800;
 inline constexpr int kBitmapNeutral = 801;
@@ -27,9 +29,11 @@ PointerWindowState& pointerWindowState();
 
 // Runs the pointer window until both panes passed or the time ran out: 1 both passed, 2 the
 // left pane did not pass, 3 only the left pane passed. Throws MdaError "Unable to open the
-// pointer test window" (detail: the display) when no window can be opened.
-int showPointerWindow();
-int showPointerWindow(PointerWindowBackend& backend);
+// pointer test window" (detail: the display) when no window can be opened. With stages, the
+// window stays open after the panes have passed until the last stage is over (their figures
+// are in `stages` then); it gets every report of the devices either way.
+int showPointerWindow(PointerStageRun* stages = nullptr);
+int showPointerWindow(PointerWindowBackend& backend, PointerStageRun* stages = nullptr);
 
 // The rules of the window, one by one.
 void layoutPointerPanes(int screenWidth, int width, int height, PointerPaneRect panes[2]);
@@ -47,6 +51,9 @@ int pointerWindowResult(const PointerWindowState& state);
 PointerPaneStatus pointerPaneStatus(const PointerWindowState& state, int pane);
 int pointerSecondsLeft(const PointerWindowState& state, uint32_t tickMilliseconds);
 std::string pointerTimeLeftText(const PointerWindowState& state, uint32_t tickMilliseconds);
+// The same after `ticks` ticks of a stage.
+int pointerSecondsLeft(int ticks, uint32_t tickMilliseconds);
+std::string pointerTimeLeftText(int ticks, uint32_t tickMilliseconds);
 
 // Decodes an uncompressed 8-bit palette BMP; false (picture untouched) for anything else.
 bool decodePaletteBitmap(const unsigned char* data, size_t size, PointerPicture& picture);
@@ -54,4 +61,6 @@ bool decodePaletteBitmap(const unsigned char* data, size_t size, PointerPicture&
 namespace pointer_window_testing {
 // Timer period of later window runs; 0 restores the product's 500 ms.
 void setTickMilliseconds(uint32_t milliseconds);
+// The backend of later window runs; null restores the system's.
+void setBackend(PointerWindowBackend* backend);
 }  // namespace pointer_window_testing

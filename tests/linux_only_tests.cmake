@@ -8,6 +8,7 @@ set(DURIZER_LINUX_ONLY_TESTS
     pointer/pointer_window_x11_test.cpp
     mouse/pointing_devices_test.cpp
     support/pointer_display.cpp
+    support/xtest_script.cpp
 )
 
 # End to end over the Linux backends: every case drives the sysfs fixture trees or the X11
@@ -19,6 +20,9 @@ list(APPEND DURIZER_LINUX_ONLY_TESTS
     e2e/mousediag_e2e_test.cpp
     e2e/mousediag_id_test.cpp
     e2e/pointer_run_test.cpp
+    e2e/recorded_session_test.cpp
+    e2e/fault_checks_e2e_test.cpp
+    e2e/stage_user.cpp
     e2e/run_of_unknown_device_or_test_test.cpp
     e2e/state_file_e2e_test.cpp
     e2e/usb_check_test.cpp

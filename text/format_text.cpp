@@ -1,5 +1,6 @@
 #include "text/format_text.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <string_view>
@@ -51,12 +52,31 @@ size_t readNumber(std::string_view format, size_t& i) {
     return value;
 }
 
-// The conversions of `format` when it holds exactly `count`, each with only the given flags, an
-// optional width, an optional precision (when allowed) and one of the given conversion
-// characters; "%%" is no conversion.
+// How a conversion of one kind may look: its flags, whether it takes a precision, its
+// conversion characters.
+struct ConversionForm {
+    std::string_view flags;
+    bool precision;
+    std::string_view characters;
+};
+
+ConversionForm formOf(FormatArgument argument) {
+    switch (argument) {
+        case FormatArgument::text:
+            return {"-", true, "s"};
+        case FormatArgument::hexNumber:
+            return {"-+ #0", false, "xX"};
+        case FormatArgument::decimalNumber:
+            return {"-+ 0", false, "di"};
+    }
+    return {"", false, ""};
+}
+
+// The conversions of `format` when it holds exactly one conversion of each of `arguments`, in
+// that order, each with only its kind's flags, an optional width, an optional precision (where
+// the kind takes one) and one of its conversion characters; "%%" is no conversion.
 std::optional<std::vector<Conversion>> conversionsOf(std::string_view format,
-                                                     std::string_view flags, bool precision,
-                                                     std::string_view conversions, int count) {
+                                                     const std::vector<FormatArgument>& arguments) {
     std::vector<Conversion> found;
     for (size_t i = 0; i < format.size(); ++i) {
         if (format[i] != '%') {
@@ -66,40 +86,31 @@ std::optional<std::vector<Conversion>> conversionsOf(std::string_view format,
         if (i < format.size() && format[i] == '%') {
             continue;
         }
-        while (i < format.size() && flags.find(format[i]) != std::string_view::npos) {
+        if (found.size() >= arguments.size()) {
+            return std::nullopt;
+        }
+        const ConversionForm form = formOf(arguments[found.size()]);
+        while (i < format.size() && form.flags.find(format[i]) != std::string_view::npos) {
             ++i;
         }
         Conversion conversion;
         conversion.width = readNumber(format, i);
-        if (precision && i < format.size() && format[i] == '.') {
+        if (form.precision && i < format.size() && format[i] == '.') {
             ++i;
             conversion.precision = readNumber(format, i);
             if (conversion.precision == kNoNumber) {
                 conversion.precision = 0;  // "%.s": precision zero
             }
         }
-        if (i >= format.size() || conversions.find(format[i]) == std::string_view::npos) {
+        if (i >= format.size() || form.characters.find(format[i]) == std::string_view::npos) {
             return std::nullopt;
         }
         found.push_back(conversion);
     }
-    if (found.size() != static_cast<size_t>(count)) {
+    if (found.size() != arguments.size()) {
         return std::nullopt;
     }
     return found;
-}
-
-std::optional<std::vector<Conversion>> conversionsOf(std::string_view format,
-                                                     FormatArgument argument, int count) {
-    switch (argument) {
-        case FormatArgument::text:
-            return conversionsOf(format, "-", true, "s", count);
-        case FormatArgument::hexNumber:
-            return conversionsOf(format, "-+ #0", false, "xX", count);
-        case FormatArgument::decimalNumber:
-            return conversionsOf(format, "-+ 0", false, "di", count);
-    }
-    return std::nullopt;
 }
 
 // A number of the translation is only allowed where the English format has one at least as
@@ -121,13 +132,14 @@ bool withinEnglish(const std::vector<Conversion>& translated,
 
 }  // namespace
 
-std::string translatedFormat(const char* englishFormat, FormatArgument argument, int count) {
+std::string translatedFormat(const char* englishFormat,
+                             const std::vector<FormatArgument>& arguments) {
     std::string format = translate(englishFormat);
-    const auto translated = conversionsOf(format, argument, count);
+    const auto translated = conversionsOf(format, arguments);
     if (!translated) {
         return englishFormat;
     }
-    const auto english = conversionsOf(englishFormat, argument, count);
+    const auto english = conversionsOf(englishFormat, arguments);
     if (english && !withinEnglish(*translated, *english)) {
         debugLog(
             "Translation \"%s\" of \"%s\" not used: its width or precision exceeds the "
@@ -136,4 +148,9 @@ std::string translatedFormat(const char* englishFormat, FormatArgument argument,
         return englishFormat;
     }
     return format;
+}
+
+std::string translatedFormat(const char* englishFormat, FormatArgument argument, int count) {
+    return translatedFormat(englishFormat, std::vector<FormatArgument>(
+                                               static_cast<size_t>(std::max(count, 0)), argument));
 }

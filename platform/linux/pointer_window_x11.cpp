@@ -1,9 +1,12 @@
 // The pointer test window on X11: an override-redirect window over the whole screen with two
 // child panes, a timer made from the wait on the X connection, and painting with the GC's
-// default font.
+// default font. The devices' reports come as XInput2 raw button events selected on the root
+// window (with the server's time and the device that sent them), or, on a server without
+// XInput2, as the core button events of the window.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/cursorfont.h>
+#include <X11/extensions/XInput2.h>
 #include <X11/keysym.h>
 #include <poll.h>
 
@@ -56,6 +59,64 @@ unsigned long scaleChannel(uint32_t value, int shift, int bits) {
     return scaled << shift;
 }
 
+uint32_t steadyMilliseconds() {
+    return static_cast<uint32_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch())
+            .count());
+}
+
+// The server's time now, from the times of the events it sent: the least delayed event seen
+// tells the offset between its clock and ours best, and an estimate that lags a little only
+// makes the rules wait a little longer.
+class ServerClock {
+  public:
+    void saw(Time serverTime) {
+        const uint32_t offset = static_cast<uint32_t>(serverTime) - steadyMilliseconds();
+        if (!known || static_cast<int32_t>(offset - bestOffset) > 0) {
+            bestOffset = offset;
+            known = true;
+        }
+    }
+    uint32_t now() const { return steadyMilliseconds() + bestOffset; }
+
+  private:
+    bool known = false;
+    uint32_t bestOffset = 0;
+};
+
+// The core fonts draw ISO 8859-1; texts are UTF-8 (a translation's umlauts). Characters
+// beyond Latin-1, and bytes that are no UTF-8, are shown as "?".
+std::string latin1Of(const std::string& utf8) {
+    std::string shown;
+    shown.reserve(utf8.size());
+    for (size_t i = 0; i < utf8.size();) {
+        const unsigned char lead = static_cast<unsigned char>(utf8[i]);
+        if (lead < 0x80) {
+            shown += static_cast<char>(lead);
+            ++i;
+            continue;
+        }
+        const size_t length = lead >= 0xf0 ? 4 : lead >= 0xe0 ? 3 : lead >= 0xc0 ? 2 : 1;
+        uint32_t code = length == 1 ? 0xfffd : lead & (0x7f >> length);
+        size_t used = 1;
+        for (; used < length && i + used < utf8.size(); ++used) {
+            const unsigned char next = static_cast<unsigned char>(utf8[i + used]);
+            if ((next & 0xc0) != 0x80) {
+                break;
+            }
+            code = (code << 6) | (next & 0x3f);
+        }
+        shown += used == length && code >= 0x80 && code <= 0xff ? static_cast<char>(code) : '?';
+        i += used;
+    }
+    return shown;
+}
+
+// X11's buttons 4 to 7 are the wheel: 4 up, 5 down, 6 and 7 sideways.
+bool isWheelButton(unsigned int button) {
+    return button >= 4 && button <= 7;
+}
+
 class X11PointerWindow {
   public:
     X11PointerWindow(Display* display, const PointerWindowSetup& setup, PointerWindowClient& client)
@@ -96,9 +157,10 @@ class X11PointerWindow {
             paintDirty();
             Clock::time_point now = Clock::now();
             if (now >= nextTick) {
-                if (client.timerTick()) {
+                if (client.timerTick(serverClock.now())) {
                     return;
                 }
+                takeRepaint();
                 timeLeftDirty = true;
                 // Like a window-system timer: ticks missed while busy are not made up.
                 nextTick += period();
@@ -130,9 +192,16 @@ class X11PointerWindow {
     int mainWidth = 0;
     int mainHeight = 0;
     Window panes[2] = {0, 0};
+    PointerPaneRect paneRects[2];
     bool paneDirty[2] = {false, false};
+    bool statusDirty[2] = {false, false};
     bool mainDirty = false;
+    bool linesDirty = false;
     bool timeLeftDirty = false;
+    int xiOpcode = -1;  // -1: no XInput2, the core events stand in
+    ServerClock serverClock;
+    int pointerX = -1;  // where the pointer is, on the root window
+    int pointerY = -1;
     bool focused = false;
     bool closing = false;  // the client closed the window from an event
     Cursor cursor = 0;
@@ -159,7 +228,9 @@ class X11PointerWindow {
         attributes.background_pixel = WhitePixel(display, screen);
         attributes.override_redirect = True;
         attributes.cursor = cursor;
-        attributes.event_mask = ExposureMask | StructureNotifyMask | KeyPressMask;
+        // Motion tells where the pointer is; property changes bring the server's time early.
+        attributes.event_mask = ExposureMask | StructureNotifyMask | KeyPressMask |
+                                PointerMotionMask | PropertyChangeMask;
         main = XCreateWindow(
             display, root, 0, 0, screenWidth, screenHeight, 0, CopyFromParent, InputOutput,
             CopyFromParent, CWBackPixel | CWOverrideRedirect | CWCursor | CWEventMask, &attributes);
@@ -182,9 +253,62 @@ class X11PointerWindow {
             }
         }
 
+        selectDeviceReports();
         XMapSubwindows(display, main);
         XMapRaised(display, main);
+        notePointer();
         XFlush(display);
+    }
+
+    // Raw button events of every master pointer on the root window, with the source device;
+    // without XInput2 2.0, the core presses and releases of the window and its panes.
+    void selectDeviceReports() {
+        int event = 0;
+        int error = 0;
+        int opcode = 0;
+        int major = 2;
+        int minor = 2;
+        if (XQueryExtension(display, "XInputExtension", &opcode, &event, &error) != 0 &&
+            XIQueryVersion(display, &major, &minor) == Success) {
+            unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
+            XISetMask(bits, XI_RawButtonPress);
+            XISetMask(bits, XI_RawButtonRelease);
+            XIEventMask mask{XIAllMasterDevices, static_cast<int>(sizeof bits), bits};
+            if (XISelectEvents(display, RootWindow(display, screen), &mask, 1) == Success) {
+                xiOpcode = opcode;
+                return;
+            }
+        }
+        XSelectInput(display, main,
+                     ExposureMask | StructureNotifyMask | KeyPressMask | PointerMotionMask |
+                         PropertyChangeMask | ButtonPressMask | ButtonReleaseMask);
+        for (Window pane : panes) {
+            XSelectInput(display, pane, ExposureMask | ButtonPressMask | ButtonReleaseMask);
+        }
+    }
+
+    void notePointer() {
+        Window root = 0;
+        Window child = 0;
+        int x = 0;
+        int y = 0;
+        unsigned int buttons = 0;
+        if (XQueryPointer(display, RootWindow(display, screen), &root, &child, &pointerX, &pointerY,
+                          &x, &y, &buttons) == 0) {
+            pointerX = pointerY = -1;
+        }
+    }
+
+    // The pane under the pointer; the main window lies at the root's origin.
+    int paneAtPointer() const {
+        for (int i = 0; i < 2; ++i) {
+            const PointerPaneRect& r = paneRects[i];
+            if (pointerX >= r.x && pointerX < r.x + r.width && pointerY >= r.y &&
+                pointerY < r.y + r.height) {
+                return i;
+            }
+        }
+        return -1;
     }
 
     void name(Window window, const std::string& title, const std::string& className) {
@@ -198,11 +322,10 @@ class X11PointerWindow {
     void layout(int width, int height) {
         mainWidth = width;
         mainHeight = height;
-        PointerPaneRect rects[2];
-        client.layoutPanes(screenWidth, width, height, rects);
+        client.layoutPanes(screenWidth, width, height, paneRects);
         for (int i = 0; i < 2; ++i) {
-            XMoveResizeWindow(display, panes[i], rects[i].x, rects[i].y,
-                              std::max(rects[i].width, 1), std::max(rects[i].height, 1));
+            XMoveResizeWindow(display, panes[i], paneRects[i].x, paneRects[i].y,
+                              std::max(paneRects[i].width, 1), std::max(paneRects[i].height, 1));
             paneDirty[i] = true;
         }
     }
@@ -244,8 +367,22 @@ class X11PointerWindow {
         return -1;
     }
 
-    void handle(const XEvent& event) {
+    void handle(XEvent& event) {
         switch (event.type) {
+            case GenericEvent:
+                rawEvent(event.xcookie);
+                break;
+            case MotionNotify:
+                serverClock.saw(event.xmotion.time);
+                pointerX = event.xmotion.x_root;
+                pointerY = event.xmotion.y_root;
+                break;
+            case PropertyNotify:
+                serverClock.saw(event.xproperty.time);
+                break;
+            case ButtonRelease:
+                coreButton(event.xbutton, PointerInputKind::release);
+                break;
             case MapNotify:
                 if (event.xmap.window == main && !focused) {
                     bringToFront();
@@ -269,6 +406,7 @@ class X11PointerWindow {
                 }
                 break;
             case KeyPress: {
+                serverClock.saw(event.xkey.time);
                 XKeyEvent key = event.xkey;
                 if (XLookupKeysym(&key, 0) == XK_Escape && client.escapePressed()) {
                     closing = true;
@@ -276,6 +414,7 @@ class X11PointerWindow {
                 break;
             }
             case ButtonPress: {
+                coreButton(event.xbutton, PointerInputKind::press);
                 int pane = paneOf(event.xbutton.window);
                 if (pane < 0) {
                     break;
@@ -291,24 +430,81 @@ class X11PointerWindow {
             default:
                 break;
         }
+        takeRepaint();
+    }
+
+    void rawEvent(XGenericEventCookie& cookie) {
+        if (cookie.extension != xiOpcode || XGetEventData(display, &cookie) == 0) {
+            return;
+        }
+        if (cookie.evtype == XI_RawButtonPress || cookie.evtype == XI_RawButtonRelease) {
+            const auto* raw = static_cast<const XIRawEvent*>(cookie.data);
+            serverClock.saw(raw->time);
+            deliver(raw->time, raw->sourceid, static_cast<unsigned int>(raw->detail),
+                    cookie.evtype == XI_RawButtonPress ? PointerInputKind::press
+                                                       : PointerInputKind::release);
+        }
+        XFreeEventData(display, &cookie);
+    }
+
+    // The core events stand in for the raw ones only without XInput2; they say no device.
+    void coreButton(const XButtonEvent& button, PointerInputKind kind) {
+        serverClock.saw(button.time);
+        pointerX = button.x_root;
+        pointerY = button.y_root;
+        if (xiOpcode < 0) {
+            deliver(button.time, 0, button.button, kind);
+        }
+    }
+
+    void deliver(Time time, int source, unsigned int button, PointerInputKind kind) {
+        PointerInputEvent input;
+        input.time = static_cast<uint32_t>(time);
+        input.source = source;
+        input.pane = paneAtPointer();
+        if (isWheelButton(button)) {
+            // A detent is one press and release; sideways steps are not the wheel's.
+            if (kind != PointerInputKind::press || button > 5) {
+                return;
+            }
+            input.kind = PointerInputKind::wheel;
+            input.step = button == 4 ? 1 : -1;
+        } else {
+            input.kind = kind;
+            input.button = static_cast<int>(button);
+        }
+        client.inputEvent(input);
+    }
+
+    void takeRepaint() {
+        const PointerRepaint repaint = client.takeRepaint();
+        linesDirty = linesDirty || repaint.mainLines;
+        for (int i = 0; i < 2; ++i) {
+            paneDirty[i] = paneDirty[i] || repaint.panes[i];
+            statusDirty[i] = statusDirty[i] || repaint.paneStatus[i];
+        }
     }
 
     int textHeight() const { return font != nullptr ? font->ascent + font->descent : 13; }
     int textAscent() const { return font != nullptr ? font->ascent : 10; }
 
     int textWidth(const std::string& text) const {
-        return font != nullptr ? XTextWidth(font, text.c_str(), static_cast<int>(text.size())) : 0;
+        const std::string shown = latin1Of(text);
+        return font != nullptr ? XTextWidth(font, shown.c_str(), static_cast<int>(shown.size()))
+                               : 0;
     }
 
     void drawText(Window window, int x, int top, const std::string& text, unsigned long colour) {
+        const std::string shown = latin1Of(text);
         XSetForeground(display, gc, colour);
-        XDrawString(display, window, gc, x, top + textAscent(), text.c_str(),
-                    static_cast<int>(text.size()));
+        XDrawString(display, window, gc, x, top + textAscent(), shown.c_str(),
+                    static_cast<int>(shown.size()));
     }
 
     void paintDirty() {
-        if (mainDirty) {
+        if (mainDirty || linesDirty) {
             mainDirty = false;
+            linesDirty = false;
             timeLeftDirty = false;
             paintMain();
         }
@@ -320,29 +516,40 @@ class X11PointerWindow {
         for (int i = 0; i < 2; ++i) {
             if (paneDirty[i]) {
                 paneDirty[i] = false;
+                statusDirty[i] = false;
                 paintPane(i);
+            } else if (statusDirty[i]) {
+                statusDirty[i] = false;
+                paintPaneStatus(i);
             }
         }
     }
 
+    // The main text and the two lines under it; each line is cleared first, since the new
+    // text may be shorter. The panes are children of the main window, so the clearing leaves
+    // them alone.
     void paintMain() {
-        XWindowAttributes area;
-        if (XGetWindowAttributes(display, main, &area) == 0) {
-            return;
-        }
-        const std::string& text = setup.mainText;
-        drawText(main, area.width / 2 - textWidth(text) / 2, area.height / 2, text,
+        const std::string text = client.mainText();
+        clearLine(main, 0, mainHeight / 2, mainWidth);
+        drawText(main, mainWidth / 2 - textWidth(text) / 2, mainHeight / 2, text,
                  BlackPixel(display, screen));
         paintTimeLeft();
+        const std::string progress = client.progressText();
+        const int top = mainHeight / 2 + 2 * textHeight();
+        clearLine(main, 0, top, mainWidth);
+        drawText(main, mainWidth / 2 - textWidth(progress) / 2, top, progress,
+                 pixelOf(setup.statusColour));
         XFlush(display);
     }
 
-    // The line under the main text, cleared first since the new text may be shorter. The
-    // panes are children of the main window, so the clearing leaves them alone.
+    void clearLine(Window window, int x, int top, int width) {
+        XSetForeground(display, gc, WhitePixel(display, screen));
+        XFillRectangle(display, window, gc, x, top, std::max(width, 1), textHeight());
+    }
+
     void paintTimeLeft() {
         int top = mainHeight / 2 + textHeight();
-        XSetForeground(display, gc, WhitePixel(display, screen));
-        XFillRectangle(display, main, gc, 0, top, std::max(mainWidth, 1), textHeight());
+        clearLine(main, 0, top, mainWidth);
         std::string text = client.timeLeftText();
         drawText(main, mainWidth / 2 - textWidth(text) / 2, top, text, pixelOf(setup.statusColour));
     }
@@ -360,11 +567,39 @@ class X11PointerWindow {
         std::this_thread::sleep_for(std::chrono::milliseconds(setup.flashMilliseconds));
         drawPicture(window, setup.neutralPicture);
         int top = area.height - client.paneTextLines(screenWidth) * textHeight();
-        drawText(window, 0, top, setup.paneTexts[pane], BlackPixel(display, screen));
-        PointerPaneStatus status = client.paneStatus(pane);
-        drawText(window, 0, top + textHeight(), status.text,
-                 pixelOf(status.passed ? setup.passedColour : setup.statusColour));
+        drawText(window, 0, top, client.paneText(pane), BlackPixel(display, screen));
+        drawPaneStatus(pane, top + textHeight(), area.width);
         XFlush(display);
+    }
+
+    // The status line and the bar under it, without the picture's flash.
+    void paintPaneStatus(int pane) {
+        XWindowAttributes area;
+        if (XGetWindowAttributes(display, panes[pane], &area) == 0) {
+            return;
+        }
+        int top = area.height - (client.paneTextLines(screenWidth) - 1) * textHeight();
+        XSetForeground(display, gc, WhitePixel(display, screen));
+        XFillRectangle(display, panes[pane], gc, 0, top, area.width, 2 * textHeight());
+        drawPaneStatus(pane, top, area.width);
+        XFlush(display);
+    }
+
+    void drawPaneStatus(int pane, int top, int width) {
+        PointerPaneStatus status = client.paneStatus(pane);
+        drawText(panes[pane], 0, top, status.text,
+                 pixelOf(status.passed ? setup.passedColour : setup.statusColour));
+        const int percent = client.paneBar(pane);
+        if (percent < 0) {
+            return;
+        }
+        const int barTop = top + textHeight() + 1;
+        const int barWidth = std::max(width - 2, 2);
+        const int barHeight = std::max(textHeight() - 3, 2);
+        XSetForeground(display, gc, pixelOf(setup.statusColour));
+        XDrawRectangle(display, panes[pane], gc, 0, barTop, barWidth, barHeight);
+        XFillRectangle(display, panes[pane], gc, 0, barTop, barWidth * std::min(percent, 100) / 100,
+                       barHeight);
     }
 
     void drawPicture(Window window, int id) {

@@ -3,14 +3,19 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/platform_log.h"
+#include "platform/windows/raw_mouse_reports.h"
 #include "platform/windows/system_message.h"
 #include "platform/windows/wide_text.h"
 
 namespace {
 
 constexpr UINT_PTR kTimerId = 0;
+// The generic desktop page's mouse: every pointing device that reports like a mouse.
+constexpr USHORT kGenericDesktopPage = 1;
+constexpr USHORT kMouseUsage = 2;
 
 COLORREF colourOf(uint32_t rgb) {
     return RGB((rgb >> 16) & 0xff, (rgb >> 8) & 0xff, rgb & 0xff);
@@ -52,6 +57,25 @@ void drawBitmap(HDC dc, HINSTANCE module, int id) {
         DeleteDC(memory);
     }
     DeleteObject(bitmap);
+}
+
+// How full a bar is: its frame over the pane's width, filled to `percent` (-1: no bar).
+void drawBar(HDC dc, int percent, int top, int width, int height, COLORREF colour) {
+    if (percent < 0) {
+        return;
+    }
+    HBRUSH brush = CreateSolidBrush(colour);
+    if (brush == nullptr) {
+        return;
+    }
+    const int barWidth = width > 4 ? width - 2 : 2;
+    const int barHeight = height > 5 ? height - 3 : 2;
+    const RECT frame{0, top + 1, barWidth, top + 1 + barHeight};
+    FrameRect(dc, &frame, brush);
+    const RECT filled{0, top + 1, barWidth * (percent > 100 ? 100 : percent) / 100,
+                      top + 1 + barHeight};
+    FillRect(dc, &filled, brush);
+    DeleteObject(brush);
 }
 
 // One run of the window, on the thread that calls run(). The window procedures reach it
@@ -104,7 +128,11 @@ class Win32PointerWindow {
     PointerWindowClient& client;
     HINSTANCE module;
     int screenWidth = 0;
+    HWND main = nullptr;
     HWND panes[2] = {nullptr, nullptr};
+    bool rawInput = false;        // registered for the devices' raw reports
+    std::vector<HANDLE> sources;  // devices in the order their first report came
+    RawMouseReports reports;
     // Set while the message loop runs: only then does closing the window end it. A window
     // whose creation failed must leave no quit message behind for the host.
     bool running = false;
@@ -175,7 +203,12 @@ class Win32PointerWindow {
     bool handleMain(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         switch (message) {
             case WM_CREATE:
+                main = window;
                 return createPanes(window);
+            case WM_INPUT:
+                rawReport(reinterpret_cast<HRAWINPUT>(lParam));
+                takeRepaint();
+                return false;  // the default procedure releases the report
             case WM_SIZE:
                 layout(LOWORD(lParam), HIWORD(lParam));
                 return true;
@@ -183,10 +216,11 @@ class Win32PointerWindow {
                 paintMain(window);
                 return true;
             case WM_TIMER:
-                if (client.timerTick()) {
+                if (client.timerTick(static_cast<uint32_t>(GetMessageTime()))) {
                     DestroyWindow(window);
                 } else {
-                    invalidateTimeLeft(window);
+                    takeRepaint();
+                    invalidateMainLine(window, 1);
                 }
                 return true;
             case WM_KEYDOWN:
@@ -196,6 +230,7 @@ class Win32PointerWindow {
                 return true;
             case WM_DESTROY:
                 KillTimer(window, kTimerId);
+                stopRawInput();
                 if (running) {
                     PostQuitMessage(0);
                 }
@@ -214,7 +249,108 @@ class Win32PointerWindow {
             }
         }
         SetTimer(main, kTimerId, setup.tickMilliseconds, nullptr);
+        startRawInput(main);
         return true;
+    }
+
+    // Every mouse's reports come to the window, whichever window is in front.
+    void startRawInput(HWND window) {
+        RAWINPUTDEVICE device{};
+        device.usUsagePage = kGenericDesktopPage;
+        device.usUsage = kMouseUsage;
+        device.dwFlags = RIDEV_INPUTSINK;
+        device.hwndTarget = window;
+        rawInput = RegisterRawInputDevices(&device, 1, sizeof device) != FALSE;
+        if (!rawInput) {
+            const std::string reason = systemMessage(GetLastError());
+            platformLog(
+                ("Pointer window: no raw input" + (reason.empty() ? "" : ": " + reason) + "\n")
+                    .c_str());
+        }
+    }
+
+    void stopRawInput() {
+        if (!rawInput) {
+            return;
+        }
+        RAWINPUTDEVICE device{};
+        device.usUsagePage = kGenericDesktopPage;
+        device.usUsage = kMouseUsage;
+        device.dwFlags = RIDEV_REMOVE;
+        device.hwndTarget = nullptr;
+        RegisterRawInputDevices(&device, 1, sizeof device);
+        rawInput = false;
+    }
+
+    void rawReport(HRAWINPUT handle) {
+        UINT size = 0;
+        if (GetRawInputData(handle, RID_INPUT, nullptr, &size, sizeof(RAWINPUTHEADER)) != 0 ||
+            size < sizeof(RAWINPUTHEADER) + sizeof(RAWMOUSE)) {
+            return;
+        }
+        std::vector<BYTE> buffer(size);
+        if (GetRawInputData(handle, RID_INPUT, buffer.data(), &size, sizeof(RAWINPUTHEADER)) !=
+            size) {
+            return;
+        }
+        RAWINPUT report{};
+        memcpy(&report, buffer.data(), size < sizeof report ? size : sizeof report);
+        if (report.header.dwType != RIM_TYPEMOUSE) {
+            return;
+        }
+        PointerInputEvent input;
+        input.time = static_cast<uint32_t>(GetMessageTime());
+        input.source = sourceNumber(report.header.hDevice);
+        input.pane = paneAt(GetMessagePos());
+        const RAWMOUSE& mouse = report.data.mouse;
+        std::vector<PointerInputEvent> events;
+        reports.decode(mouse.usButtonFlags, static_cast<int16_t>(mouse.usButtonData), input,
+                       events);
+        for (const PointerInputEvent& event : events) {
+            client.inputEvent(event);
+        }
+    }
+
+    int sourceNumber(HANDLE device) {
+        for (size_t i = 0; i < sources.size(); ++i) {
+            if (sources[i] == device) {
+                return static_cast<int>(i) + 1;
+            }
+        }
+        sources.push_back(device);
+        return static_cast<int>(sources.size());
+    }
+
+    // The pane under a screen position packed as GetMessagePos gives it.
+    int paneAt(DWORD position) const {
+        POINT point{static_cast<SHORT>(LOWORD(position)), static_cast<SHORT>(HIWORD(position))};
+        for (int i = 0; i < 2; ++i) {
+            RECT rect{};
+            if (panes[i] != nullptr && GetWindowRect(panes[i], &rect) && PtInRect(&rect, point)) {
+                return i;
+            }
+        }
+        return -1;
+    }
+
+    void takeRepaint() {
+        const PointerRepaint repaint = client.takeRepaint();
+        if (repaint.mainLines && main != nullptr) {
+            for (int line = 0; line < 3; ++line) {
+                invalidateMainLine(main, line);
+            }
+        }
+        for (int i = 0; i < 2; ++i) {
+            if (panes[i] == nullptr) {
+                continue;
+            }
+            if (repaint.panes[i]) {
+                InvalidateRect(panes[i], nullptr, FALSE);
+            } else if (repaint.paneStatus[i]) {
+                const RECT lines = statusLines(panes[i]);
+                InvalidateRect(panes[i], &lines, FALSE);
+            }
+        }
     }
 
     void layout(int width, int height) {
@@ -257,6 +393,7 @@ class Win32PointerWindow {
         if (pane >= 0 && client.buttonPressed(pane, button)) {
             InvalidateRect(window, nullptr, FALSE);
         }
+        takeRepaint();
     }
 
     static int textHeight(HDC dc) {
@@ -265,22 +402,56 @@ class Win32PointerWindow {
         return metrics.tmHeight;
     }
 
-    // The line under the main text.
-    RECT timeLeftLine(HWND window, HDC dc) const {
+    // The main text (line 0) and the lines under it: the time left (1), the progress (2).
+    RECT mainLine(HWND window, HDC dc, int line) const {
         RECT client{};
         GetClientRect(window, &client);
         const int height = textHeight(dc);
-        const int top = (client.top + client.bottom) / 2 + height;
+        const int top = (client.top + client.bottom) / 2 + line * height;
         return RECT{client.left, top, client.right, top + height};
     }
 
-    void invalidateTimeLeft(HWND window) {
+    static int systemTextHeight(HWND window) {
         HDC dc = GetDC(window);
         HGDIOBJ previous = SelectObject(dc, GetStockObject(SYSTEM_FONT));
-        const RECT line = timeLeftLine(window, dc);
+        const int height = textHeight(dc);
         SelectObject(dc, previous);
         ReleaseDC(window, dc);
-        InvalidateRect(window, &line, TRUE);
+        return height;
+    }
+
+    void invalidateMainLine(HWND window, int line) {
+        RECT client{};
+        GetClientRect(window, &client);
+        const int height = systemTextHeight(window);
+        const int top = (client.top + client.bottom) / 2 + line * height;
+        const RECT rect{client.left, top, client.right, top + height};
+        InvalidateRect(window, &rect, TRUE);
+    }
+
+    // Where a pane's text stands, and the status line and bar under it.
+    int paneTextTop(HWND pane, int height) const {
+        RECT area{};
+        GetClientRect(pane, &area);
+        return area.bottom - client.paneTextLines(screenWidth) * height;
+    }
+
+    RECT statusLines(HWND pane) const {
+        RECT area{};
+        GetClientRect(pane, &area);
+        const int height = systemTextHeight(pane);
+        const int top = paneTextTop(pane, height) + height;
+        return RECT{area.left, top, area.right, top + 2 * height};
+    }
+
+    // The picture a pane shows in its top-left corner.
+    RECT pictureArea() const {
+        for (const PointerPicture& picture : setup.pictures) {
+            if (picture.id == setup.neutralPicture) {
+                return RECT{0, 0, picture.width, picture.height};
+            }
+        }
+        return RECT{0, 0, 0, 0};
     }
 
     void paintMain(HWND window) {
@@ -291,9 +462,10 @@ class Win32PointerWindow {
         RECT area{};
         GetClientRect(window, &area);
         const int x = (area.left + area.right) / 2;
-        drawText(dc, x, (area.top + area.bottom) / 2, setup.mainText);
+        drawText(dc, x, (area.top + area.bottom) / 2, client.mainText());
         SetTextColor(dc, colourOf(setup.statusColour));
-        drawText(dc, x, timeLeftLine(window, dc).top, client.timeLeftText());
+        drawText(dc, x, mainLine(window, dc, 1).top, client.timeLeftText());
+        drawText(dc, x, mainLine(window, dc, 2).top, client.progressText());
         SelectObject(dc, previous);
         EndPaint(window, &paint);
     }
@@ -306,20 +478,28 @@ class Win32PointerWindow {
         GetClientRect(window, &area);
         HGDIOBJ previousPen = SelectObject(dc, GetStockObject(NULL_PEN));
         Rectangle(dc, 0, 0, area.right, area.bottom);
-        drawBitmap(dc, module, client.shownPicture());
-        GdiFlush();
-        // The pressed picture stays up this long, then the neutral one returns.
-        Sleep(setup.flashMilliseconds);
-        drawBitmap(dc, module, setup.neutralPicture);
+        // A repaint of the status lines only leaves the picture and its flash alone.
+        RECT picture = pictureArea();
+        RECT touched{};
+        if (IntersectRect(&touched, &paint.rcPaint, &picture)) {
+            drawBitmap(dc, module, client.shownPicture());
+            GdiFlush();
+            // The pressed picture stays up this long, then the neutral one returns.
+            Sleep(setup.flashMilliseconds);
+            drawBitmap(dc, module, setup.neutralPicture);
+        }
         if (pane >= 0) {
             HGDIOBJ previousFont = SelectObject(dc, GetStockObject(SYSTEM_FONT));
             const int height = textHeight(dc);
             const int top = area.bottom - client.paneTextLines(screenWidth) * height;
             SetTextAlign(dc, TA_LEFT | TA_TOP);
-            drawText(dc, area.left, top, setup.paneTexts[pane]);
+            drawText(dc, area.left, top, client.paneText(pane));
             const PointerPaneStatus status = client.paneStatus(pane);
-            SetTextColor(dc, colourOf(status.passed ? setup.passedColour : setup.statusColour));
+            const COLORREF colour =
+                colourOf(status.passed ? setup.passedColour : setup.statusColour);
+            SetTextColor(dc, colour);
             drawText(dc, area.left, top + height, status.text);
+            drawBar(dc, client.paneBar(pane), top + 2 * height, area.right, height, colour);
             SelectObject(dc, previousFont);
         }
         SelectObject(dc, previousPen);

@@ -8,6 +8,7 @@
 
 #include "e2e/e2e_display.h"
 #include "e2e/e2e_host.h"
+#include "e2e/stage_user.h"
 
 namespace {
 
@@ -53,6 +54,40 @@ TEST_P(MousediagOffline, RunOpensTheWindowAndPasses) {
 
 INSTANTIATE_TEST_SUITE_P(Environments, MousediagOffline, ::testing::Values("diagscd", "vorpel"),
                          [](const auto& info) { return std::string(info.param); });
+
+// The fault checks through mousediag's options: the window asks for them after the panes, and
+// mousediag prints each check's figures in plain words at the end.
+TEST(MousediagFaultChecks, RunPrintsEachChecksFigures) {
+    e2e::PrivateXServer server(1024, 768);
+    ASSERT_TRUE(server.running()) << "Xvfb did not start";
+    e2e::HostProgram program(
+        {DURIZER_HOST_PATH, "--environment", "diagscd", "run", "mouse0", "--retries", "0",
+         "--clicks", "2", "--wheel", "2"},
+        {{"DISPLAY", server.displayName()}, {"DURIZER_SYSFS_ROOT", e2e::fixturePath("sysfs-ps2")}},
+        {"KESTRIX_CD", "VORPEL"});
+    ASSERT_TRUE(program.started());
+    e2e::StageUser user(server.displayName());
+    ASSERT_TRUE(user.ready()) << program.standardError();
+    user.passPanes();
+    user.cleanClicks(2);
+    ASSERT_TRUE(user.asked("Roll the wheel 2 steps down"));
+    user.play(-1, e2e::joined({e2e::wheelSteps(e2e::kWheelDown, 2, 100),
+                               e2e::wheelSteps(e2e::kWheelUp, 2, 400)}));
+
+    EXPECT_EQ(program.finish(), 0) << program.standardOutput() << program.standardError();
+    const std::string err = program.standardError();
+    for (const char* line :
+         {"mousediag: try 1 of 1: the window waits up to 30 seconds for two left presses in the "
+          "upper-left pane and two right presses in the lower-right pane, then asks for the "
+          "fault checks, 3 steps of up to 30 seconds\n",
+          "mousediag: left button clicks: passed, 2 of 2 clicks received, 0 bounced, fastest "
+          "repeat 20",
+          "mousediag: right button clicks: passed, 2 of 2 clicks received, 0 bounced",
+          "mousediag: wheel: passed, 2 of 2 steps down, 2 of 2 up, 0 reversed\n"}) {
+        EXPECT_NE(err.find(line), std::string::npos) << line << "\n" << err;
+    }
+    EXPECT_NE(program.standardOutput().find("<faultChecks>"), std::string::npos);
+}
 
 // Runs that fail before a window opens (no DISPLAY at all).
 struct FailingRun {

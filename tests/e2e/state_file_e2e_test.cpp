@@ -116,6 +116,42 @@ TEST(StateFileThroughExports, NextSessionRestoresTheDevicesWithTheirTests) {
     EXPECT_EQ(host.finish(), "");
 }
 
+// faultChecks="1" in the configuration lists the fault checks as the pointer test's
+// parameters, in the catalog and in id; the state file is the same without it and with it.
+TEST(StateFileThroughExports, ListingTheFaultChecksLeavesItAsItIs) {
+    e2e::HostProcess host([] {
+        const std::string plain = saveIdentifiedMice((fs::current_path() / "plain.bin").string());
+        const std::string listedFile = (fs::current_path() / "listed.bin").string();
+        const std::string config = "<configuration persistentFilename=\"" + listedFile +
+                                   "\" component=\"first.so\" faultChecks=\"1\"/>";
+        const XmlObject identified =
+            e2e::startOfflineSession(e2e::fixturePath("e2e-usb-mouse"), config);
+        const XmlObject catalog(hostLibrary().send("<catalog component=\"durizer.so\"/>"));
+        for (const XmlObject* reply : {&identified, &catalog}) {
+            const XmlObject* test = reply->children[0].childrenNamed("test")[0];
+            std::vector<std::string> parameters;
+            for (const XmlObject* parameter : test->childrenNamed("parameter")) {
+                parameters.push_back(parameter->getAttribute("name", ""));
+            }
+            EXPECT_EQ(parameters,
+                      (std::vector<std::string>{"retries", "checkUSBMouse", "clickCount",
+                                                "holdSeconds", "checkButtons", "wheelSteps"}))
+                << reply->toText();
+        }
+        hostLibrary().uninitialize(config.c_str());
+        EXPECT_EQ(e2e::readWholeFile(listedFile), plain);
+
+        // The next Initialize without the attribute lists them no longer.
+        hostLibrary().initialize("<configuration component=\"first.so\"/>");
+        hostLibrary().callback(&e2e::recordHostEvent);
+        const XmlObject again(hostLibrary().send("<catalog component=\"durizer.so\"/>"));
+        EXPECT_EQ(again.children[0].childrenNamed("test")[0]->childrenNamed("parameter").size(),
+                  2u);
+        hostLibrary().uninitialize(nullptr);
+    });
+    EXPECT_EQ(host.finish(), "");
+}
+
 struct Damage {
     const char* label;
     std::string (*apply)(const std::string& valid);

@@ -11,7 +11,8 @@ A checked example is an xml code block that starts with a session comment:
     <!-- reply -->           the command's reply
 
 With lang, the translator is started for that language, with the dictionaries and error maps
-of examples/ in the current directory. Each example runs in a fresh process. Times, test times and processor numbers vary from run
+of examples/ in the current directory; faultChecks="1" is passed on in the configuration
+given to Initialize. Each example runs in a fresh process. Times, test times and processor numbers vary from run
 to run and are compared as placeholders.
 
     protocol_examples_test.py LIBRARY DOCUMENT FIXTURES [--show]
@@ -62,7 +63,7 @@ def normalized(text):
     return text
 
 
-def run_session(library_path, parts, language):
+def run_session(library_path, parts, language, config):
     """In this (fresh) process: what the library sends back for the block's inputs."""
     library = ctypes.CDLL(library_path)
     library.Initialize.argtypes = [ctypes.c_char_p]
@@ -90,7 +91,7 @@ def run_session(library_path, parts, language):
     if language:
         library.InitializeTCTranslator.argtypes = [ctypes.c_char_p]
         library.InitializeTCTranslator(language.encode("utf-8"))
-    library.Initialize(b'<config component="durizer.so"/>')
+    library.Initialize(config.encode("utf-8"))
     library.SetCallback(callback)
     library.FreeLastSetCallbackResult()
     for kind, text in parts:
@@ -119,13 +120,16 @@ def check(library_path, document, fixtures, show):
         elif place == "vorpel":
             environment["VORPEL"] = "1"
         language = settings.get("lang", "")
+        config = '<config component="durizer.so"/>'
+        if settings.get("faultChecks") == "1":
+            config = '<config component="durizer.so" faultChecks="1"/>'
         with tempfile.TemporaryDirectory() as directory:
             if language:
                 for name in os.listdir(examples_dir):
                     if name.endswith(".xml"):
                         shutil.copy(os.path.join(examples_dir, name), directory)
             child = subprocess.run(
-                [sys.executable, __file__, "--session", library_path, language],
+                [sys.executable, __file__, "--session", library_path, language, config],
                 input=json.dumps(parts), capture_output=True, text=True, cwd=directory,
                 env=environment, timeout=120)
         if child.returncode != 0:
@@ -148,9 +152,9 @@ def check(library_path, document, fixtures, show):
 
 
 if __name__ == "__main__":
-    if len(sys.argv) == 4 and sys.argv[1] == "--session":
+    if len(sys.argv) == 5 and sys.argv[1] == "--session":
         parts = [tuple(p) for p in json.loads(sys.stdin.read())]
-        print(json.dumps(run_session(sys.argv[2], parts, sys.argv[3])))
+        print(json.dumps(run_session(sys.argv[2], parts, sys.argv[3], sys.argv[4])))
         sys.exit(0)
     if len(sys.argv) < 4:
         sys.exit(__doc__)

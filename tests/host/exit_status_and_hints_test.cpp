@@ -94,6 +94,11 @@ TEST(Hints, SayWhatToDoAboutTheFailure) {
          onPs2Mouse(),
          "mousediag: --retries 6 is out of range: retries (the tries after a failed one) is 0 "
          "to 5\n"},
+        {"fault check out of range",
+         {"--environment", "diagscd", "run", "mouse0", "--retries", "0", "--hold", "11"},
+         onPs2Mouse(),
+         "mousediag: a fault check is out of range: --clicks 1 to 50, --hold 1 to 10 seconds, "
+         "--buttons 1 to 7 (1 middle, 2 back, 4 forward), --wheel 1 to 50\n"},
         {"no display",
          {"--environment", "diagscd", "run", "mouse0", "--retries", "0"},
          onPs2Mouse(),

@@ -94,6 +94,10 @@ TEST(Mousediag, UsageErrorsExitWithTwo) {
         {"run", "mouse0", "--retries", "abc"},
         {"run", "mouse0", "--retries", "-1"},
         {"run", "mouse0", "--retries", "3a"},
+        {"run", "mouse0", "--clicks", "x"},
+        {"run", "mouse0", "--hold", "-1"},
+        {"run", "mouse0", "--buttons"},
+        {"run", "mouse0", "--wheel", "5 "},
         {"--format", "yaml", "id"},
         {"state"},
         {"version", "state", "state.bin"},
@@ -113,10 +117,12 @@ TEST(Mousediag, HelpExplainsCommandsOptionsAndEnvironment) {
     TempDir dir;
     const HostRun run = runHost({"--help"}, dir.path(), kOnline);
     EXPECT_EQ(run.status, 0);
-    for (const char* part :
-         {"catalog", "run DEVICE", "--check-usb", "cancel DEVICE TEST", "diagnose DEVICE",
-          "send XML", "xml FILE", "--lib", "--lang", "--state", "--debug", "--answer",
-          "--environment", "diagscd", "vorpel", "Test not found", "Exit status"}) {
+    for (const char* part : {"catalog",         "run DEVICE", "--check-usb", "cancel DEVICE TEST",
+                             "diagnose DEVICE", "send XML",   "xml FILE",    "--lib",
+                             "--lang",          "--state",    "--debug",     "--answer",
+                             "--environment",   "diagscd",    "vorpel",      "Test not found",
+                             "Exit status",     "--clicks N", "--hold S",    "--buttons M",
+                             "--wheel N",       "bounces"}) {
         EXPECT_NE(run.out.find(part), std::string::npos) << part;
     }
 }

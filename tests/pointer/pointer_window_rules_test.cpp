@@ -43,7 +43,8 @@ class ScriptedBackend : public PointerWindowBackend {
         for (Step step : script) {
             if (step == Step::tick || step == Step::escape) {
                 ticksDelivered += step == Step::tick;
-                if (step == Step::tick ? client.timerTick() : client.escapePressed()) {
+                if (step == Step::tick ? client.timerTick(nextTickTime())
+                                       : client.escapePressed()) {
                     closedDuringScript = true;
                     return true;
                 }
@@ -56,7 +57,7 @@ class ScriptedBackend : public PointerWindowBackend {
         }
         for (int guard = 0; guard < 1000; ++guard) {
             ++ticksDelivered;
-            if (client.timerTick()) {
+            if (client.timerTick(nextTickTime())) {
                 return true;
             }
         }
@@ -65,6 +66,11 @@ class ScriptedBackend : public PointerWindowBackend {
     }
 
   private:
+    uint32_t clock = 0;
+
+    // The input clock at each tick: a period further.
+    uint32_t nextTickTime() { return clock += setup.tickMilliseconds; }
+
     static int paneOf(Step step) {
         return step == Step::leftInLeft || step == Step::rightInLeft || step == Step::middleInLeft
                    ? kLeftPane

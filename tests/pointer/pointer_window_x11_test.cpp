@@ -1,5 +1,6 @@
 // The pointer window on a real X server: Xvfb started by the test, buttons pressed with XTEST
 // from a second connection.
+#include <X11/keysym.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,9 +13,12 @@
 
 #include "host/system.h"
 #include "mouse/bitmaps/bitmap_resources.h"
+#include "mouse/pointer_stage_run.h"
+#include "mouse/pointer_stages.h"
 #include "mouse/pointer_window.h"
 #include "pointer/window_session.h"
 #include "support/pointer_display.h"
+#include "support/xtest_script.h"
 #include "text/mda_error.h"
 
 namespace {
@@ -275,6 +279,58 @@ TEST_F(PointerWindowOnX, Screenshot) {
                           " | convert xwd:- png:'" + target + "'";
     EXPECT_EQ(std::system(command.c_str()), 0);
     session.click(kLeftPane, kLeftButton);
+    EXPECT_EQ(session.result(), 1);
+}
+
+// Writes the README's pictures of the fault checks (a click stage with its count, the wheel
+// stage) into the folder that DURIZER_POINTER_STAGE_SCREENSHOTS names.
+TEST_F(PointerWindowOnX, StageScreenshots) {
+    const char* folder = std::getenv("DURIZER_POINTER_STAGE_SCREENSHOTS");
+    if (folder == nullptr || *folder == '\0') {
+        GTEST_SKIP() << "set DURIZER_POINTER_STAGE_SCREENSHOTS=DIR to write the screenshots";
+    }
+    PointerStageRun stages(pointerStages(10, 0, 0, 3));
+    WindowSession session(800, 600, [&] { return showPointerWindow(&stages); });
+    ASSERT_TRUE(session.ready());
+    PointerWindowDriver& driver = *session.driver;
+    const FoundPointerWindow& window = session.window;
+    auto asked = [&](const std::string& text) {
+        return driver.waitForText(window.main, window.width / 2 - driver.textWidth(text) / 2,
+                                  window.height / 2, text);
+    };
+    auto centre = [&](int pane) {
+        return moveTo(window.panes[pane].x + window.panes[pane].width / 2,
+                      window.panes[pane].y + window.panes[pane].height / 2);
+    };
+    auto shoot = [&](const std::string& name) {
+        const std::string command = "xwd -root -silent -display " + session.server.displayName() +
+                                    " | convert xwd:- png:'" + folder + "/" + name + "'";
+        EXPECT_EQ(std::system(command.c_str()), 0);
+    };
+    session.click(kLeftPane, kLeftButton, 2);
+    session.click(kRightPane, kRightButton, 2);
+    ASSERT_TRUE(asked("Click the left button 10 times in the left pane, at your own pace"));
+    std::vector<XTestStep> clicks = clickSteps(kLeftButton, 3, 100, 60, 140);
+    clicks.insert(clicks.begin(), centre(kLeftPane));
+    ASSERT_TRUE(playXTest(driver.connection(), clicks));
+    ASSERT_TRUE(session.paneShows(kLeftPane, "3 of 10"));
+    shoot("pointer-window-clicks.png");
+    clicks = clickSteps(kLeftButton, 7, 140, 60, 140);
+    clicks.insert(clicks.begin(), centre(kLeftPane));
+    ASSERT_TRUE(playXTest(driver.connection(), clicks));
+    ASSERT_TRUE(asked("Click the right button 10 times in the right pane, at your own pace"));
+    clicks = clickSteps(kRightButton, 10, 100, 60, 140);
+    clicks.insert(clicks.begin(), centre(kRightPane));
+    ASSERT_TRUE(playXTest(driver.connection(), clicks));
+    ASSERT_TRUE(asked("Roll the wheel 3 steps down"));
+    std::vector<XTestStep> steps = clickSteps(5, 2, 100, 10, 140);
+    steps.insert(steps.begin(), moveTo(window.width / 2, window.height / 3));
+    ASSERT_TRUE(playXTest(driver.connection(), steps));
+    const std::string progress = "2 of 3 steps down";
+    ASSERT_TRUE(driver.waitForText(window.main, window.width / 2 - driver.textWidth(progress) / 2,
+                                   window.height / 2 + 2 * driver.fontHeight(), progress));
+    shoot("pointer-window-wheel.png");
+    driver.pressKey(XK_Escape);
     EXPECT_EQ(session.result(), 1);
 }
 

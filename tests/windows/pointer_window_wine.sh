@@ -5,7 +5,9 @@
 # pane until the time-out, and keys sent to the window (only Escape ends the try). Leaves a
 # screenshot of the 800-pixel window in SCREENSHOT. Then the whole run through mousediag.exe
 # and the DLL on the devices of WMI_ANSWER, which must give the replies of the Linux build
-# (LINUX_MOUSEDIAG) on the same answer. WINEPREFIX and the other Wine variables
+# (LINUX_MOUSEDIAG) on the same answer; and the fault checks' click and wheel stages, driven at
+# chosen times through XTEST (durizer_xtest_play of the Linux build), whose figures must be
+# those of the Linux build too. WINEPREFIX and the other Wine variables
 # come from the caller; no other wineserver of the prefix may run meanwhile (each screen
 # needs a server started on its display).
 set -euo pipefail
@@ -147,7 +149,8 @@ stop_session
 
 # The Mouse Pointer Test end to end, once with each build on the same saved devices: the
 # replies are the same bytes (the test time aside, which is however long the presses took).
-press_when_the_window_is_up() {
+# Waits up to 30 s for the window, then a second for its panes.
+wait_for_test_window() {
     local tries=0
     until xdotool search --name MousePointerTestData >/dev/null 2>&1; do
         tries=$((tries + 1))
@@ -155,6 +158,10 @@ press_when_the_window_is_up() {
         sleep 0.1
     done
     sleep 1
+}
+
+press_when_the_window_is_up() {
+    wait_for_test_window || return 1
     # Panes are a fifth of a 1024x768 screen: upper left at x=30, lower right in the corner.
     xdotool mousemove 130 75 click 1 sleep 0.2 click 1 sleep 0.2 \
         mousemove 920 690 click 3 sleep 0.2 click 3
@@ -178,6 +185,74 @@ fi
 [ "$windows_replies" = "$linux_replies" ] ||
     fail "mousediag.exe and the Linux mousediag differ:
 $(diff <(echo "$linux_replies") <(echo "$windows_replies"))"
+
+# The click and wheel stages after the panes: Wine hands the X server's events on as raw input,
+# with the server's times. Panes are a fifth of a 1024x768 screen: the left one's middle at
+# (132, 76), the right one's at (922, 691).
+play="$(dirname "$linux_host")/durizer_xtest_play"
+left_click="press,1,140_release,1,60"
+right_click="press,3,140_release,3,60"
+down_step="press,5,140_release,5,10"
+up_step="press,4,140_release,4,10"
+
+# play_stages STAGE...: once the window is up, the panes pressed, then each stage's steps
+# (joined with "_") after a pause that lets the stage before end and the next one begin.
+play_stages() {
+    wait_for_test_window || return 1
+    "$play" "$DISPLAY" move,132,76 press,1,0 release,1,10 press,1,100 release,1,10 \
+        move,922,691 press,3,100 release,3,10 press,3,100 release,3,10
+    local stage
+    for stage in "$@"; do
+        sleep 2
+        # shellcheck disable=SC2086 # the stage's steps, one argument each
+        "$play" "$DISPLAY" ${stage//_/ }
+    done
+}
+
+# run_fault_checks "STAGE..." HOST...: the replies of one run with the click and wheel stages;
+# times, processors and measured milliseconds masked (the server's clock may add a
+# millisecond between two runs).
+run_fault_checks() {
+    local stages="$1"
+    shift
+    # shellcheck disable=SC2086 # one argument per stage
+    play_stages $stages &
+    local presser=$!
+    DURIZER_WMI_ANSWER="$wmi_answer" "$@" --environment diagscd id run mouse0 --retries 0 \
+        --clicks 3 --wheel 2 2>/dev/null </dev/null |
+        sed -e 's/testTime="[^"]*"/testTime="T"/' -e 's/ time="[^"]*"/ time="T"/' \
+            -e 's/[0-9][0-9]* ms/N ms/g' -e 's/Ms="[0-9]*"/Ms="N"/g' -e 's/CPU [0-9]*/CPU N/'
+    wait "$presser" || true
+}
+
+clean="move,132,76_${left_click}_${left_click}_${left_click}"
+clean+=" move,922,691_${right_click}_${right_click}_${right_click}"
+clean+=" move,512,300_${down_step}_${down_step}_${up_step}_${up_step}"
+# The second left click bounces 4 ms after its release; a step up 40 ms after the first down.
+faulty="move,132,76_${left_click}_${left_click}_press,1,4_release,1,10_${left_click}"
+faulty+=" move,922,691_${right_click}_${right_click}_${right_click}"
+faulty+=" move,512,300_${down_step}_press,4,30_release,4,10_${down_step}_press,4,400"
+faulty+="_release,4,10_${up_step}"
+
+start_session 1024 768
+for case in clean faulty; do
+    windows_replies="$(run_fault_checks "${!case}" "$WINE" "$windows_host")"
+    linux_replies="$(run_fault_checks "${!case}" "$linux_host")"
+    expected_state=passed
+    [ "$case" = faulty ] && expected_state=failed
+    grep -q "currentState=\"$expected_state\"" <<<"$windows_replies" ||
+        fail "fault checks ($case) under Wine: not $expected_state: $windows_replies"
+    grep -q '<faultChecks>' <<<"$windows_replies" ||
+        fail "fault checks ($case) under Wine: no faultChecks: $windows_replies"
+    [ "$windows_replies" = "$linux_replies" ] ||
+        fail "fault checks ($case): mousediag.exe and the Linux mousediag differ:
+$(diff <(echo "$linux_replies") <(echo "$windows_replies"))"
+done
+grep -q 'caption="left button bounced"' <<<"$windows_replies" ||
+    fail "fault checks under Wine: the bounce was not found: $windows_replies"
+grep -q 'check name="wheel" result="failed" asked="2" downSteps="2" upSteps="2" reversed="1"' \
+    <<<"$windows_replies" || fail "fault checks under Wine: the reversal was not found"
+stop_session
 
 if [ "$failures" -gt 0 ]; then
     exit 1

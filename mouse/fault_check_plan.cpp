@@ -1,0 +1,96 @@
+#include "mouse/fault_check_plan.h"
+
+#include <atomic>
+#include <string>
+
+#include "mouse/pointer_stages.h"
+#include "text/mda_error.h"
+#include "text/translator.h"
+#include "xml/tag_names.h"
+#include "xml/xml_object.h"
+
+namespace {
+
+// One attribute of the plan with the range of its values and how it is described.
+struct PlanAttribute {
+    const char* name;
+    int FaultCheckPlan::*field;
+    int max;
+    const char* caption;
+    const char* description;
+};
+
+constexpr PlanAttribute kAttributes[] = {
+    {"clickCount", &FaultCheckPlan::clickCount, 50, "Clicks per Button",
+     "Clicks of the left and then the right button after the panes, each measured for bounces "
+     "and missed clicks (0: off)"},
+    {"holdSeconds", &FaultCheckPlan::holdSeconds, 10, "Hold Seconds",
+     "Seconds the left and then the right button are held down, measured for releases by "
+     "themselves (0: off)"},
+    {"checkButtons", &FaultCheckPlan::buttonMask,
+     kCheckMiddleButton | kCheckBackButton | kCheckForwardButton, "Further Buttons",
+     "Further buttons to press, added up: 1 middle, 2 back, 4 forward (0: off)"},
+    {"wheelSteps", &FaultCheckPlan::wheelSteps, 50, "Wheel Steps",
+     "Steps the wheel is rolled down and then up, measured for reversed and missing steps "
+     "(0: off)"},
+};
+
+std::atomic<bool> listed{false};
+
+// A plain decimal number from 0 to max; -1 for anything else.
+int decimalWithin(const std::string& text, int max) {
+    if (text.empty()) {
+        return 0;
+    }
+    int value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') {
+            return -1;
+        }
+        value = value * 10 + (c - '0');
+        if (value > max) {
+            return -1;
+        }
+    }
+    return value;
+}
+
+}  // namespace
+
+std::vector<std::unique_ptr<PointerStage>> FaultCheckPlan::stages() const {
+    return pointerStages(clickCount, holdSeconds, buttonMask, wheelSteps);
+}
+
+FaultCheckPlan readFaultCheckPlan(const XmlObject& command) {
+    FaultCheckPlan plan;
+    for (const PlanAttribute& attribute : kAttributes) {
+        const int value = decimalWithin(command.getAttribute(attribute.name), attribute.max);
+        if (value < 0) {
+            throw FrontendError(translate("Parameter outside acceptable range"), "");
+        }
+        plan.*attribute.field = value;
+    }
+    return plan;
+}
+
+void addFaultCheckParameters(XmlObject& testElement) {
+    for (const PlanAttribute& attribute : kAttributes) {
+        XmlObject parameter = XmlObject::named(TagNames::parameter);
+        parameter.setAttribute(TagNames::name, attribute.name);
+        parameter.setAttribute(TagNames::caption, translate(attribute.caption));
+        parameter.setAttribute(TagNames::description, translate(attribute.description));
+        parameter.setAttribute(TagNames::type, TagNames::int_);
+        parameter.setAttribute(TagNames::min, "0");
+        parameter.setAttribute(TagNames::max, std::to_string(attribute.max));
+        parameter.setAttribute(TagNames::defaultValue, "0");
+        testElement.addChild(std::move(parameter));
+    }
+}
+
+void setFaultChecksListed(bool value) {
+    listed = value;
+}
+
+bool faultChecksListed() {
+    return listed;
+}
