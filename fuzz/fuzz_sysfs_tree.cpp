@@ -11,7 +11,7 @@
 #include "fuzz/scratch_directory.h"
 #include "host/system.h"
 #include "mouse/usb_mouse_scan.h"
-#include "platform/pointing_devices.h"
+#include "platform/linux/pointing_devices.h"
 
 namespace {
 
@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     putFile(root + kDevice + "descriptors", rest);
 
-    for (const PointingDeviceRecord& device : dvmListPointingDevices()) {
+    for (const PointingDeviceRecord& device : listPointingDevices()) {
         if (device.deviceId != "class/input/input0") {
             __builtin_trap();  // only the one node exists
         }

@@ -7,6 +7,7 @@
 #include "mouse/mouse_device.h"
 #include "mouse/pointing_device_discovery.h"
 #include "mouse/wmi_class.h"
+#include "platform/pointing_device_class.h"
 #include "text/translator.h"
 #include "xml/tag_names.h"
 #include "xml/xml_object.h"
@@ -65,8 +66,8 @@ std::string MouseTestComponent::identify() {
 }
 
 void MouseTestComponent::discoverPointingDevices() {
-    WmiClass connection("\\\\.\\root\\cimv2");
-    if (connection.query("select * from Win32_PointingDevice") != 0) {
+    WmiClass connection(kPointingDeviceNamespace);
+    if (connection.query(kPointingDeviceQuery) != 0) {
         return;
     }
     const std::string baseName = "mouse";

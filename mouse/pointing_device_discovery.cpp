@@ -2,6 +2,7 @@
 
 #include "mouse/mouse_device.h"
 #include "mouse/wmi_class.h"
+#include "platform/pointing_device_class.h"
 #include "runtime/debug_log.h"
 #include "text/format_text.h"
 #include "text/translator.h"
@@ -29,19 +30,19 @@ PointingDeviceProperties readPointingDeviceProperties(WmiClass& connection) {
 
 std::string pointingTypeLabel(uint32_t pointingType) {
     switch (pointingType) {
-        case 3:
+        case kPointingTypeMouse:
             return "Mouse";
-        case 4:
+        case kPointingTypeTrackBall:
             return "Track Ball";
-        case 5:
+        case kPointingTypeTrackPoint:
             return "Track Point";
-        case 6:
+        case kPointingTypeGlidePoint:
             return "Glide Point";
-        case 7:
+        case kPointingTypeTouchPad:
             return "Touch Pad";
-        case 8:
+        case kPointingTypeTouchScreen:
             return "Touch Screen";
-        case 9:
+        case kPointingTypeOpticalMouse:
             return "Mouse - Optical Sensor";
         default:
             return "Unknown";
@@ -50,11 +51,11 @@ std::string pointingTypeLabel(uint32_t pointingType) {
 
 std::string handednessLabel(uint32_t handedness) {
     switch (handedness) {
-        case 1:
+        case kHandednessNotApplicable:
             return "Not Applicable";
-        case 2:
+        case kHandednessRight:
             return "Right Handed";
-        case 3:
+        case kHandednessLeft:
             return "Left Handed";
         default:
             return "Unknown";
@@ -63,21 +64,21 @@ std::string handednessLabel(uint32_t handedness) {
 
 std::string interfaceLabel(uint32_t deviceInterface) {
     switch (deviceInterface) {
-        case 3:
+        case kDeviceInterfaceSerial:
             return translate("Serial Mouse");
-        case 4:
+        case kDeviceInterfacePs2:
             return translate("PS/2 Mouse");
-        case 5:
+        case kDeviceInterfaceInfrared:
             return "Infrared";
-        case 6:
+        case kDeviceInterfaceHil:
             return "QV-HIL";
-        case 7:
-        case 160:
-        case 161:
+        case kDeviceInterfaceBusMouse:
+        case kDeviceInterfaceBusMouseDb9:
+        case kDeviceInterfaceBusMouseMicroDin:
             return translate("BusMouse");
-        case 8:
+        case kDeviceInterfaceAdb:
             return "Apple Desktop Bus";
-        case 162:
+        case kDeviceInterfaceUsb:
             return translate("USB Mouse");
         default:
             return translate("unknown");
@@ -85,7 +86,7 @@ std::string interfaceLabel(uint32_t deviceInterface) {
 }
 
 std::string irqText(uint32_t deviceInterface) {
-    return deviceInterface == 4 ? "12" : "";
+    return deviceInterface == kDeviceInterfacePs2 ? "12" : "";
 }
 
 std::string mouseTypeName(const std::string& name) {

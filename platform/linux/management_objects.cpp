@@ -2,18 +2,17 @@
 
 #include <strings.h>
 
-#include "platform/pointing_devices.h"
+#include "platform/host_name.h"
+#include "platform/linux/pointing_devices.h"
+#include "platform/pointing_device_class.h"
 
 namespace {
-
-const char* const kDefaultNamespace = "\\\\.\\root\\cimv2";
-const char* const kPointingDeviceQuery = "select * from Win32_PointingDevice";
 
 // The pointing devices of the machine as objects of the class of pointing devices.
 std::vector<ManagementObject> pointingDeviceObjects() {
     std::vector<ManagementObject> objects;
-    const std::string systemName = dvmHostName();
-    for (PointingDeviceRecord& record : dvmListPointingDevices()) {
+    const std::string systemName = hostName();
+    for (PointingDeviceRecord& record : listPointingDevices()) {
         ManagementObject object;
         auto& p = object.properties;
         p.emplace_back("DeviceID", record.deviceId);
@@ -63,7 +62,7 @@ class PointingDeviceConnection : public ManagementConnection {
 }  // namespace
 
 std::unique_ptr<ManagementConnection> dvmConnectManagement(const std::string& namespaceText) {
-    if (strcasecmp(namespaceText.c_str(), kDefaultNamespace) != 0) {
+    if (strcasecmp(namespaceText.c_str(), kPointingDeviceNamespace) != 0) {
         return nullptr;
     }
     return std::make_unique<PointingDeviceConnection>();

@@ -1,8 +1,6 @@
 // Pointing devices from the input class of sysfs. The root is DURIZER_SYSFS_ROOT (default
 // "/sys"), so that a saved copy of a machine's tree can be examined as well.
-#include "platform/pointing_devices.h"
-
-#include <unistd.h>
+#include "platform/linux/pointing_devices.h"
 
 #include <algorithm>
 #include <climits>
@@ -13,6 +11,7 @@
 #include "platform/file_read.h"
 #include "platform/linux/pointing_devices_classify.h"
 #include "platform/linux/sysfs_files.h"
+#include "platform/platform_log.h"
 
 namespace fs = std::filesystem;
 
@@ -113,6 +112,12 @@ std::optional<std::string> boundDriver(const fs::path& node) {
     return target.filename().string();
 }
 
+// The debug line of a node that is not listed.
+std::nullopt_t leaveOut(const std::string& entry, const std::string& reason) {
+    platformLog(("Input node class/input/" + entry + " left out: " + reason + "\n").c_str());
+    return std::nullopt;
+}
+
 // One node turned into a record, or empty when it is no pointing device or cannot be read.
 std::optional<PointingDeviceRecord> examineNode(const fs::path& root, const std::string& entry) {
     const fs::path node = root / "class" / "input" / entry;
@@ -125,7 +130,7 @@ std::optional<PointingDeviceRecord> examineNode(const fs::path& root, const std:
     for (const auto& [file, text] : files) {
         std::optional<std::string> read = readLine(node / file);
         if (!read) {
-            return std::nullopt;
+            return leaveOut(entry, std::string("no readable ") + file);
         }
         *text = std::move(*read);
     }
@@ -134,13 +139,14 @@ std::optional<PointingDeviceRecord> examineNode(const fs::path& root, const std:
     std::optional<std::string> name;
     const FileReadStatus nameStatus = readNameLine(node / "name", name);
     if (nameStatus != FileReadStatus::read && nameStatus != FileReadStatus::missing) {
-        return std::nullopt;
+        return leaveOut(entry, "a name that cannot be read");
     }
     texts.name = name.value_or("");
     texts.properties = readLine(node / "properties").value_or("");
-    const std::optional<PointingClassification> kind = dvmClassifyInputNode(texts);
+    std::string reason;
+    const std::optional<PointingClassification> kind = classifyInputNode(texts, &reason);
     if (!kind) {
-        return std::nullopt;
+        return leaveOut(entry, reason);
     }
 
     PointingDeviceRecord record;
@@ -158,14 +164,14 @@ std::optional<PointingDeviceRecord> examineNode(const fs::path& root, const std:
 
     // A device unplugged while it was read gives a mixture of old and missing values.
     if (!readSysfsAttribute(node / "capabilities" / "ev")) {
-        return std::nullopt;
+        return leaveOut(entry, "vanished while it was read");
     }
     return record;
 }
 
 }  // namespace
 
-std::vector<PointingDeviceRecord> dvmListPointingDevices() {
+std::vector<PointingDeviceRecord> listPointingDevices() {
     std::vector<PointingDeviceRecord> devices;
     try {
         const fs::path root = sysfsRoot();
@@ -178,12 +184,4 @@ std::vector<PointingDeviceRecord> dvmListPointingDevices() {
         // Out of memory or a path the library cannot represent: report what was found.
     }
     return devices;
-}
-
-std::string dvmHostName() {
-    char name[HOST_NAME_MAX + 1] = {};
-    if (::gethostname(name, sizeof(name) - 1) != 0) {
-        return "";
-    }
-    return name;
 }

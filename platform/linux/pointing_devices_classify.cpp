@@ -4,6 +4,7 @@
 #include <cctype>
 #include <climits>
 #include <cstddef>
+#include <string>
 
 #include "platform/linux/pointing_devices_classify.h"
 
@@ -126,7 +127,7 @@ uint32_t pointingTypeOf(const InputCapabilities& caps, const std::string& name) 
 
 }  // namespace
 
-bool dvmParseInputBitmap(const std::string& text, std::vector<unsigned long>& words) {
+bool parseInputBitmap(const std::string& text, std::vector<unsigned long>& words) {
     std::vector<unsigned long> mostSignificantFirst;
     size_t i = 0;
     while (i < text.size()) {
@@ -154,25 +155,51 @@ bool dvmParseInputBitmap(const std::string& text, std::vector<unsigned long>& wo
     return true;
 }
 
-std::optional<PointingClassification> dvmClassifyInputNode(const InputNodeTexts& texts) {
+namespace {
+
+// Null for a pointing device, otherwise why the node is none.
+const char* reasonToLeaveOut(const InputCapabilities& caps, unsigned long bustype) {
+    if (bustype == BUS_VIRTUAL) {
+        return "virtual bus";
+    }
+    if (isTablet(caps)) {
+        return "tablet";
+    }
+    if (isTouchscreen(caps)) {
+        return "touchscreen";
+    }
+    if (!isRelativePointer(caps) && !isTouchpad(caps) && !isAbsoluteMouse(caps)) {
+        return "no pointer motion with buttons";
+    }
+    return nullptr;
+}
+
+std::optional<PointingClassification> leaveOut(const char* reason, std::string* leftOutBecause) {
+    if (leftOutBecause != nullptr) {
+        *leftOutBecause = reason;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<PointingClassification> classifyInputNode(const InputNodeTexts& texts,
+                                                        std::string* leftOutBecause) {
     InputCapabilities caps;
     std::vector<unsigned long> bus;
-    if (!dvmParseInputBitmap(texts.ev, caps.ev) || !dvmParseInputBitmap(texts.key, caps.key) ||
-        !dvmParseInputBitmap(texts.rel, caps.rel) || !dvmParseInputBitmap(texts.abs, caps.abs) ||
-        !dvmParseInputBitmap(texts.bustype, bus) || bus.size() != 1) {
-        return std::nullopt;
+    if (!parseInputBitmap(texts.ev, caps.ev) || !parseInputBitmap(texts.key, caps.key) ||
+        !parseInputBitmap(texts.rel, caps.rel) || !parseInputBitmap(texts.abs, caps.abs) ||
+        !parseInputBitmap(texts.bustype, bus) || bus.size() != 1) {
+        return leaveOut("capabilities that do not parse", leftOutBecause);
     }
     // Kernels before the property bitmap existed: no properties.
     if (texts.properties.empty()) {
         caps.props.assign(1, 0);
-    } else if (!dvmParseInputBitmap(texts.properties, caps.props)) {
-        return std::nullopt;
+    } else if (!parseInputBitmap(texts.properties, caps.props)) {
+        return leaveOut("capabilities that do not parse", leftOutBecause);
     }
-    if (bus[0] == BUS_VIRTUAL || isTablet(caps) || isTouchscreen(caps)) {
-        return std::nullopt;
-    }
-    if (!isRelativePointer(caps) && !isTouchpad(caps) && !isAbsoluteMouse(caps)) {
-        return std::nullopt;
+    if (const char* reason = reasonToLeaveOut(caps, bus[0])) {
+        return leaveOut(reason, leftOutBecause);
     }
 
     PointingClassification result;

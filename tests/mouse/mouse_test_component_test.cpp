@@ -14,7 +14,7 @@
 #include "model/test.h"
 #include "mouse/mouse_device.h"
 #include "mouse/pointing_device_discovery.h"
-#include "platform/pointing_devices.h"
+#include "platform/host_name.h"
 #include "runtime/debug_log.h"
 #include "sysfs_root.h"
 #include "text/translator.h"
@@ -234,7 +234,7 @@ TEST_F(MouseComponent, CatalogLeavesIdentifiedDevicesAlone) {
 
 TEST_F(MouseComponent, DebugDumpOfEachDevice) {
     SysfsRoot root("sysfs-ps2");
-    const std::string host = dvmHostName();
+    const std::string host = hostName();
     debugText.clear();
     const DebugOutputSink old = replaceDebugOutputForTesting(&recordDebugOutput);
     setDebugEnabled(true);

@@ -1,4 +1,4 @@
-#include "platform/pointing_devices.h"
+#include "platform/linux/pointing_devices.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "mouse/pointing_device_discovery.h"
+#include "platform/host_name.h"
 #include "platform/linux/pointing_devices_classify.h"
+#include "runtime/debug_log.h"
 #include "sysfs_root.h"
 
 namespace {
@@ -34,7 +36,7 @@ TEST(InputBitmap, ParsesWordsMostSignificantFirst) {
     static_assert(sizeof(unsigned long) == 8, "the cases are written for 64-bit words");
     for (const Case& c : cases) {
         std::vector<unsigned long> words{42};
-        EXPECT_EQ(dvmParseInputBitmap(c.text, words), c.ok) << c.text;
+        EXPECT_EQ(parseInputBitmap(c.text, words), c.ok) << c.text;
         if (c.ok) {
             EXPECT_EQ(words, c.words) << c.text;
         }
@@ -154,13 +156,18 @@ TEST(InputClassification, KindsOfInputNodes) {
         {"unparsable bus", {"7", "70000 0 0 0 0", "3", "0", "0", "00 11", "Bad"}, false},
     };
     for (const Case& c : cases) {
-        const std::optional<PointingClassification> kind = dvmClassifyInputNode(c.texts);
+        const std::optional<PointingClassification> kind = classifyInputNode(c.texts);
         ASSERT_EQ(kind.has_value(), c.pointing) << c.what;
         if (c.pointing) {
             EXPECT_EQ(kind->pointingType, c.type) << c.what;
             EXPECT_EQ(kind->numberOfButtons, c.buttons) << c.what;
             EXPECT_EQ(kind->deviceInterface, c.interface) << c.what;
         }
+        // Every node left out is given a reason; a pointing device is given none.
+        std::string reason = "unset";
+        classifyInputNode(c.texts, &reason);
+        EXPECT_EQ(reason == "unset", c.pointing) << c.what << ": " << reason;
+        EXPECT_FALSE(reason.empty()) << c.what;
     }
 }
 
@@ -175,7 +182,7 @@ std::string optionalNumber(const std::optional<uint32_t>& number) {
 std::vector<std::string> listed(const std::string& tree) {
     SysfsRoot root(tree);
     std::vector<std::string> lines;
-    for (const PointingDeviceRecord& r : dvmListPointingDevices()) {
+    for (const PointingDeviceRecord& r : listPointingDevices()) {
         lines.push_back(r.deviceId + "|" + optionalText(r.name) + "|" +
                         optionalText(r.manufacturer) + "|" + optionalText(r.driver) + "|" +
                         optionalNumber(r.sampleRate) + "|" + optionalNumber(r.resolution) + "|" +
@@ -257,7 +264,7 @@ TEST(PointingDeviceList, KindsOfDevicesInFixtureTrees) {
         if (!trees.contains(c.tree)) {
             SysfsRoot root(c.tree);
             auto& records = trees[c.tree];
-            for (const PointingDeviceRecord& r : dvmListPointingDevices()) {
+            for (const PointingDeviceRecord& r : listPointingDevices()) {
                 records.emplace(r.deviceId, r);
             }
         }
@@ -287,13 +294,60 @@ TEST(PointingDeviceList, KindsOfDevicesInFixtureTrees) {
     }
 }
 
+std::string debugLines;
+
+void recordDebugLine(const char* line) {
+    debugLines += line;
+}
+
+// The debug lines of the nodes that one listing of the tree leaves out.
+std::string leftOutLines(const std::string& tree) {
+    SysfsRoot root(tree);
+    debugLines.clear();
+    const DebugOutputSink old = replaceDebugOutputForTesting(&recordDebugLine);
+    setDebugEnabled(true);
+    listPointingDevices();
+    setDebugEnabled(false);
+    replaceDebugOutputForTesting(old);
+    return debugLines;
+}
+
+TEST(PointingDeviceList, EveryNodeLeftOutSaysWhy) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"sysfs-ps2", "Input node class/input/input0 left out: no pointer motion with buttons\n"},
+        {"sysfs-usb", "Input node class/input/input7 left out: virtual bus\n"},
+        {"sysfs-laptop",
+         "Input node class/input/input0 left out: no pointer motion with buttons\n"
+         "Input node class/input/input13 left out: touchscreen\n"},
+        {"sysfs-workstation",
+         "Input node class/input/input5 left out: tablet\n"
+         "Input node class/input/input8 left out: tablet\n"
+         "Input node class/input/input9 left out: tablet\n"
+         "Input node class/input/input12 left out: tablet\n"
+         "Input node class/input/input14 left out: touchscreen\n"},
+        {"sysfs-convertible",
+         "Input node class/input/input0 left out: no pointer motion with buttons\n"
+         "Input node class/input/input11 left out: tablet\n"
+         "Input node class/input/input12 left out: touchscreen\n"},
+        {"sysfs-damaged",
+         "Input node class/input/input0 left out: no readable capabilities/ev\n"
+         "Input node class/input/input2 left out: no readable capabilities/rel\n"
+         "Input node class/input/input3 left out: capabilities that do not parse\n"
+         "Input node class/input/input4 left out: a name that cannot be read\n"},
+        {"no-such-tree", ""},
+    };
+    for (const auto& [tree, lines] : cases) {
+        EXPECT_EQ(leftOutLines(tree), lines) << tree;
+    }
+}
+
 TEST(PointingDeviceList, TreeWithoutInputClass) {
     // The fixtures folder itself is a root with no class/input below it.
     EXPECT_TRUE(listed("").empty());
 }
 
 TEST(PointingDeviceList, HostName) {
-    EXPECT_FALSE(dvmHostName().empty());
+    EXPECT_FALSE(hostName().empty());
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/pointing_devices.h"
+#include "platform/host_name.h"
 #include "sysfs_root.h"
 
 namespace {
@@ -69,7 +69,7 @@ TEST(WmiClass, PropertiesOfPs2Mouse) {
     }
     std::string systemName;
     EXPECT_EQ(connection.getText("SystemName", systemName), 0u);
-    EXPECT_EQ(systemName, dvmHostName());
+    EXPECT_EQ(systemName, hostName());
 
     const std::pair<const char*, uint32_t> numbers[] = {
         {"SampleRate", 100},    {"Resolution", 200},    {"PointingType", 3},

@@ -6,16 +6,9 @@
 #include <string>
 
 #include "mouse/pointer_window.h"
-#include "platform/pointing_devices.h"
 #include "text/mda_error.h"
 
 namespace {
-
-// Windows describes its pointing devices through the management service; the list of input
-// nodes is the Linux source and stays empty here.
-TEST(DeviceBackends, NoInputNodeList) {
-    EXPECT_TRUE(dvmListPointingDevices().empty());
-}
 
 // The tests run without a display (scripts/test-windows): Wine then creates no window and gives
 // no reason. The try fails as on Linux without a display, with the same empty detail, no

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include "platform/pointing_devices.h"
+#include "platform/host_name.h"
 #include "platform/system_version.h"
 #include "platform/tick_count.h"
 #include "platform/windows/system_message.h"
@@ -26,8 +26,8 @@ TEST(HostName, IsTheComputerName) {
     char name[MAX_COMPUTERNAME_LENGTH + 1] = {};
     DWORD length = sizeof(name);
     ASSERT_TRUE(GetComputerNameA(name, &length));
-    EXPECT_EQ(dvmHostName(), std::string(name, length));
-    EXPECT_FALSE(dvmHostName().empty());
+    EXPECT_EQ(hostName(), std::string(name, length));
+    EXPECT_FALSE(hostName().empty());
 }
 
 // A reason is words, without the line end the system puts after them; success is no reason.

@@ -1,0 +1,12 @@
+#include "platform/host_name.h"
+
+#include <windows.h>
+
+std::string hostName() {
+    char name[MAX_COMPUTERNAME_LENGTH + 1] = {};
+    DWORD length = sizeof(name);
+    if (!GetComputerNameA(name, &length)) {
+        return "";
+    }
+    return std::string(name, length);
+}
