@@ -154,11 +154,12 @@ bool ThreadPhoManagerPosix::start(void* threadArgument) {
     auto control = std::make_shared<RunControl>();
     control->manager = this;
     auto* holder = new std::shared_ptr<RunControl>(control);
-    int error = 0;
-    thread_ = startPlatformThread(&ThreadPhoManagerPosix::threadBody, holder, error);
+    ThreadStartFailure failure;
+    thread_ = startPlatformThread(&ThreadPhoManagerPosix::threadBody, holder, failure);
     if (!thread_) {
         delete holder;
-        debugLog("Unable to start new thread (err=%d)\n", error);
+        debugLog("Unable to start new thread (err=%d)\n", failure.code);
+        debugLog("  %s\n", failure.reason.c_str());
         return false;
     }
     control_ = std::move(control);

@@ -7,8 +7,10 @@
 #include <variant>
 #include <vector>
 
-// The machine's management objects (the classes of the Windows management interface, answered
-// from the platform's own sources elsewhere), read through one connection to a namespace.
+// The machine's management objects (the classes of the Windows management interface), read
+// through one connection to a namespace. Windows asks its management service; Linux answers
+// only the class of pointing devices (platform/pointing_device_class.h) from sysfs, and has no
+// connection to any other namespace and no answer to any other query.
 
 // Status of a query or property read that found no value.
 inline constexpr uint32_t kManagementFailed = 0x80041001;  // WBEM_E_FAILED

@@ -104,8 +104,9 @@ class PointerWindowClient {
 class PointerWindowBackend {
   public:
     virtual ~PointerWindowBackend() = default;
-    // Opens the window and runs it until the client closes it. False when no window could be
-    // opened; failure then names the display that was tried.
+    // Opens the window and runs it until the client closes it, on the calling thread. False
+    // when no window could be opened; failure then says why in the system's words (X11: the
+    // display that was tried; Win32: the system's message, empty when it gives none).
     virtual bool run(const PointerWindowSetup& setup, PointerWindowClient& client,
                      std::string& failure) = 0;
 };

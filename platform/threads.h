@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 // A platform thread that runs one body once.
 class PlatformThread {
@@ -12,8 +13,17 @@ class PlatformThread {
     virtual void join() = 0;
 };
 
-// Starts `body(context)` on a new thread; null and `error` set when it cannot be started.
-std::unique_ptr<PlatformThread> startPlatformThread(void (*body)(void*), void* context, int& error);
+// Why a thread could not be started: the system's error number and its words for it.
+struct ThreadStartFailure {
+    int code = 0;
+    std::string reason;
+};
+
+// Starts `body(context)` on a new thread; called by the thread manager on the starting thread.
+// Null when the thread cannot be started, and `failure` says why (the manager logs both and
+// reports that the start failed); on success `failure` is cleared.
+std::unique_ptr<PlatformThread> startPlatformThread(void (*body)(void*), void* context,
+                                                    ThreadStartFailure& failure);
 
 // Call inside catch (...): rethrows the stack unwinding of a cancelled thread, which must not be
 // swallowed; returns for every other exception.

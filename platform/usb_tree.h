@@ -8,7 +8,11 @@
 // The USB device tree, asked the questions that the host controller and hub drivers answer:
 // host controllers by index, their root hubs by name, hubs by device path, and per hub port
 // the connection state, the configuration descriptor and the name of an attached hub.
-// Handles are small non-negative numbers; -1 is none.
+// Handles are small non-negative numbers; -1 is none. The USB mouse scan walks it on the
+// thread that runs the test. A request that fails writes the system's reason to the debug log
+// (Linux: the sysfs file and its error; Windows: the device path or control code and the
+// system's message); the walk sees only false, an empty name or kUsbNoHandle, and goes on with
+// the next port or controller.
 
 inline constexpr const char* kUsbDevicePathPrefix = "\\\\.\\";
 inline constexpr int kUsbNoHandle = -1;

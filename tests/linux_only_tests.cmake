@@ -6,6 +6,7 @@ set(DURIZER_LINUX_ONLY_TESTS
     base/platform_test.cpp
     pointer/pointer_test_test.cpp
     pointer/pointer_window_x11_test.cpp
+    pointer/usb_tree_sysfs_test.cpp
     mouse/pointing_devices_test.cpp
     support/pointer_display.cpp
     support/xtest_script.cpp
@@ -41,8 +42,6 @@ set(DURIZER_LINUX_ONLY_CASES
     "durizer_mouse_tests:^WmiClass\\.(WithoutConnectionQueryReturnsOne|OtherQueriesFail|NamespaceAndQueryIgnoreCase|PropertiesOfPs2Mouse|ManufacturerOfUsbMiceAndMissingRate|TwoConnectionsOneAfterTheOther)$"
     "durizer_mouse_tests:^MouseComponent\\.(IdentifiesTheDevicesOfEachTree|SecondIdNumbersFromZeroAgain|IdReplyOfPs2Mouse|OffLineEveryDeviceOffersThePointerTest|DebugDumpOfEachDevice|TextsComeFromSdlThenDurizer)$"
     "durizer_mouse_tests:^MouseStream\\.StateFileKeepsIdentifiedDevices$"
-    "durizer_pointer_tests:^UsbMouseScan\\.AttributesThatAreNoFilesAreUnreadable$"
-    "durizer_pointer_tests:^Trees/UsbFixtureTree\\."
     "durizer_host_tests:^Mousediag\\.(QuestionsAreShownAndAnswered|RunOnlineHintsAtTheEnvironmentSwitch)$"
     "durizer_host_tests:^ErrorMapFallback\\.FailedRunTakesTheCodeOfTheClassAndTestOrTheirFallbacks$"
     "durizer_host_tests:^(StateCommand\\.ShowsTheDevicesAndTestsAsIdDoes|ListCommand\\.PrintsAnAlignedBlockPerDevice|ExitStatus\\.FollowsEveryReply|Hints\\.SayWhatToDoAboutTheFailure|RunProgress\\.ShowsEachTryAsItStarts)$"

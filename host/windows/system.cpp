@@ -1,8 +1,9 @@
 #include "host/system.h"
 
+#include "platform/windows/windows_api.h"
+
 #include <fcntl.h>
 #include <io.h>
-#include <windows.h>
 // After windows.h, which it builds on.
 #include <shellapi.h>
 

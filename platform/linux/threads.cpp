@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 PlatformThread::~PlatformThread() = default;
 
@@ -59,17 +60,19 @@ extern "C" void* threadStart(void* parameter) {
 }  // namespace
 
 std::unique_ptr<PlatformThread> startPlatformThread(void (*body)(void*), void* context,
-                                                    int& error) {
+                                                    ThreadStartFailure& failure) {
     StartBlock block;
     block.body = body;
     block.context = context;
     sem_init(&block.started, 0, 0);
     pthread_t handle;
-    error = pthread_create(&handle, nullptr, threadStart, &block);
+    const int error = pthread_create(&handle, nullptr, threadStart, &block);
     if (error != 0) {
         sem_destroy(&block.started);
+        failure = {error, std::strerror(error)};
         return nullptr;
     }
+    failure = {};
     while (sem_wait(&block.started) != 0 && errno == EINTR) {
     }
     sem_destroy(&block.started);

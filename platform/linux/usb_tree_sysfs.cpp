@@ -3,7 +3,6 @@
 // N-x.y it is N-x.y.p; a device is connected when its directory exists.
 #include <algorithm>
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -11,6 +10,7 @@
 
 #include "platform/file_read.h"
 #include "platform/linux/sysfs_files.h"
+#include "platform/platform_log.h"
 #include "platform/usb_tree.h"
 
 namespace fs = std::filesystem;
@@ -28,14 +28,26 @@ std::string trimmed(std::string text) {
     return begin == std::string::npos ? std::string() : text.substr(begin);
 }
 
-// The first line of an attribute.
-bool readText(const fs::path& path, std::string& text) {
-    std::optional<std::string> bytes = readSysfsAttribute(path);
-    if (!bytes) {
+// A failed step of the walk, with the system's reason, for the debug log.
+void logFailure(const std::string& what, const std::string& reason) {
+    platformLog(("USB tree: " + what + ": " + reason + "\n").c_str());
+}
+
+// The first line of an attribute; `reason` says why there is none.
+bool readText(const fs::path& path, std::string& text, std::string& reason) {
+    FileReadResult file = readRegularFile(path.string(), {.limit = kSysfsAttributeLimit});
+    if (file.status != FileReadStatus::read) {
+        reason = std::move(file.reason);
         return false;
     }
-    text = trimmed(bytes->substr(0, bytes->find('\n')));
+    text = trimmed(file.content.substr(0, file.content.find('\n')));
     return true;
+}
+
+// The first line of an attribute that may be absent.
+bool readText(const fs::path& path, std::string& text) {
+    std::string reason;
+    return readText(path, text, reason);
 }
 
 // Names that can only stand for a device directory: no separators, no "..".
@@ -85,8 +97,14 @@ class SysfsUsbTree : public UsbTree {
             return kUsbNoHandle;
         }
         std::string name = path.substr(prefix.size());
+        if (!isDeviceName(name)) {
+            logFailure("no hub at " + path, "not a device name");
+            return kUsbNoHandle;
+        }
         std::error_code error;
-        if (!isDeviceName(name) || !fs::is_directory(devices / name, error)) {
+        if (!fs::is_directory(devices / name, error)) {
+            logFailure("no hub at " + path,
+                       error ? error.message() : std::string("not a device directory"));
             return kUsbNoHandle;
         }
         return open(name);
@@ -94,17 +112,22 @@ class SysfsUsbTree : public UsbTree {
 
     bool hubPortCount(int hub, int& portCount) override {
         std::string name = nameOf(hub);
+        if (name.empty()) {
+            return false;
+        }
         std::string text;
-        if (name.empty() || !readText(devices / name / "maxchild", text) || text.empty() ||
-            text.size() > 3 ||
-            !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        std::string reason;
+        if (!readText(devices / name / "maxchild", text, reason)) {
+            logFailure("no port count of hub " + name, reason);
             return false;
         }
-        int count = std::stoi(text);
-        if (count > kMaxPorts) {
+        if (text.empty() || text.size() > 3 ||
+            !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }) ||
+            std::stoi(text) > kMaxPorts) {
+            logFailure("no port count of hub " + name, "maxchild holds \"" + text + "\"");
             return false;
         }
-        portCount = count;
+        portCount = std::stoi(text);
         return true;
     }
 
@@ -134,7 +157,12 @@ class SysfsUsbTree : public UsbTree {
             readRegularFile((devices / child / "descriptors").string(),
                             {.limit = kDeviceDescriptorLength + length, .truncate = true});
         const std::string& bytes = file.content;
-        if (file.status != FileReadStatus::read || bytes.size() <= kDeviceDescriptorLength) {
+        if (file.status != FileReadStatus::read) {
+            logFailure("no descriptors of " + child, file.reason);
+            return false;
+        }
+        if (bytes.size() <= kDeviceDescriptorLength) {
+            logFailure("no descriptors of " + child, "no configuration after the device's");
             return false;
         }
         data.assign(bytes.begin() + kDeviceDescriptorLength, bytes.end());

@@ -1,6 +1,6 @@
 #include "platform/atomic_wait.h"
 
-#include <windows.h>
+#include "platform/windows/windows_api.h"
 
 // A plain poll: the waits are hand-overs between two threads of a test run, where a
 // millisecond does not matter and a lost wake-up would hang the host.

@@ -1,6 +1,6 @@
 #include "platform/cpu_affinity.h"
 
-#include <windows.h>
+#include "platform/windows/windows_api.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "platform/debug_output.h"
 
-#include <windows.h>
+#include "platform/windows/windows_api.h"
 
 void writeDebugOutput(const char* message) {
     OutputDebugStringA(message);

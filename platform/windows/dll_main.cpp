@@ -4,7 +4,7 @@
 // runtime gives this one: the runtime's callbacks still run at every thread's end, and nothing
 // of the library's own depends on them (platform/thread_end.h).
 
-#include <windows.h>
+#include "platform/windows/windows_api.h"
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
     if (reason == DLL_PROCESS_ATTACH) {

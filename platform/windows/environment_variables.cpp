@@ -1,6 +1,6 @@
 #include "platform/environment_variables.h"
 
-#include <windows.h>
+#include "platform/windows/windows_api.h"
 
 #include "platform/windows/wide_text.h"
 

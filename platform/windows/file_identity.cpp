@@ -1,6 +1,6 @@
 #include "platform/file_identity.h"
 
-#include <windows.h>
+#include "platform/windows/windows_api.h"
 
 #include "platform/file_name_rules.h"
 #include "platform/windows/wide_text.h"

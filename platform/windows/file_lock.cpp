@@ -1,7 +1,8 @@
 #include "platform/file_lock.h"
 
+#include "platform/windows/windows_api.h"
+
 #include <io.h>
-#include <windows.h>
 
 namespace {
 

@@ -1,8 +1,9 @@
 #include "platform/file_read.h"
 
+#include "platform/windows/windows_api.h"
+
 #include <fcntl.h>
 #include <io.h>
-#include <windows.h>
 
 #include <algorithm>
 #include <utility>

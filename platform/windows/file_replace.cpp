@@ -1,6 +1,6 @@
 #include "platform/file_replace.h"
 
-#include <windows.h>
+#include "platform/windows/windows_api.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,6 +1,6 @@
 #include "platform/host_name.h"
 
-#include <windows.h>
+#include "platform/windows/windows_api.h"
 
 std::string hostName() {
     char name[MAX_COMPUTERNAME_LENGTH + 1] = {};

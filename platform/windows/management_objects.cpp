@@ -1,7 +1,9 @@
 #include "platform/management_objects.h"
 
+#include "platform/windows/windows_api.h"
+
+// After windows.h: COM and the management interfaces.
 #include <wbemidl.h>
-#include <windows.h>
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 #include "platform/registry.h"
 
-#include <windows.h>
+#include "platform/windows/windows_api.h"
 
 bool registryKeyExists(RegistryRoot root, const std::string& keyPath) {
     HKEY base = root == RegistryRoot::localMachine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;

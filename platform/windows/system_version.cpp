@@ -1,6 +1,6 @@
 #include "platform/system_version.h"
 
-#include <windows.h>
+#include "platform/windows/windows_api.h"
 
 #include "platform/windows/system_version_record.h"
 

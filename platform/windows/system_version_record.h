@@ -1,6 +1,6 @@
 #pragma once
 
-#include <windows.h>
+#include "platform/windows/windows_api.h"
 
 #include "platform/system_version.h"
 

@@ -1,6 +1,6 @@
 #include "platform/thread_end.h"
 
-#include <windows.h>
+#include "platform/windows/windows_api.h"
 
 #include <new>
 

@@ -1,7 +1,10 @@
 #include "platform/threads.h"
 
+#include "platform/windows/windows_api.h"
+
 #include <process.h>
-#include <windows.h>
+
+#include "platform/windows/system_message.h"
 
 PlatformThread::~PlatformThread() = default;
 
@@ -49,18 +52,19 @@ unsigned __stdcall threadStart(void* parameter) {
 }  // namespace
 
 std::unique_ptr<PlatformThread> startPlatformThread(void (*body)(void*), void* context,
-                                                    int& error) {
+                                                    ThreadStartFailure& failure) {
     std::unique_ptr<PlatformThread> thread;
     auto* block = new StartBlock{body, context};
     unsigned threadId = 0;
     // The C runtime's thread start sets up the runtime's per-thread state for the body.
     const uintptr_t handle = _beginthreadex(nullptr, 0, threadStart, block, 0, &threadId);
     if (handle == 0) {
-        error = static_cast<int>(GetLastError());
+        const DWORD error = GetLastError();
+        failure = {static_cast<int>(error), systemMessage(error)};
         delete block;
         return nullptr;
     }
-    error = 0;
+    failure = {};
     try {
         thread = std::make_unique<Win32Thread>(reinterpret_cast<HANDLE>(handle), threadId);
     } catch (...) {

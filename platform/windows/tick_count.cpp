@@ -1,6 +1,6 @@
 #include "platform/tick_count.h"
 
-#include <windows.h>
+#include "platform/windows/windows_api.h"
 
 uint32_t dvmGetTickCount() {
     return GetTickCount();

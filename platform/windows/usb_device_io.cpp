@@ -1,13 +1,18 @@
 #include "platform/windows/usb_device_io.h"
 
-#include <windows.h>
+#include "platform/windows/windows_api.h"
 // The host controller interface class is defined here, once for the library.
 #include <initguid.h>
 #include <setupapi.h>
 #include <usbiodef.h>
 
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
+
+#include "platform/platform_log.h"
+#include "platform/windows/system_message.h"
 
 namespace {
 
@@ -85,6 +90,11 @@ std::string hostControllerPath(int index) {
     return path;
 }
 
+// A failed call of the walk, with the system's reason, for the debug log.
+void logFailure(const std::string& what, DWORD error) {
+    platformLog(("USB tree: " + what + ": " + systemMessage(error) + "\n").c_str());
+}
+
 class SystemUsbDeviceIo : public UsbDeviceIo {
   public:
     ~SystemUsbDeviceIo() override {
@@ -100,14 +110,12 @@ class SystemUsbDeviceIo : public UsbDeviceIo {
         if (path.empty()) {
             return kUsbNoHandle;
         }
-        return keep(CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
-                                nullptr));
+        return open(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    "no host controller at ");
     }
 
     int openHub(const std::string& path) override {
-        return keep(CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_WRITE, nullptr,
-                                OPEN_EXISTING, 0, nullptr));
+        return open(path, GENERIC_WRITE, FILE_SHARE_WRITE, "no hub at ");
     }
 
     bool control(int handle, uint32_t code, const void* in, uint32_t inSize, void* out,
@@ -119,6 +127,12 @@ class SystemUsbDeviceIo : public UsbDeviceIo {
         DWORD written = 0;
         const BOOL done = DeviceIoControl(device, code, const_cast<void*>(in), inSize, out, outSize,
                                           &written, nullptr);
+        if (!done) {
+            const DWORD error = GetLastError();
+            char request[16];
+            std::snprintf(request, sizeof request, "0x%06lx", static_cast<unsigned long>(code));
+            logFailure(std::string("request ") + request + " refused", error);
+        }
         returned = written;
         return done != 0;
     }
@@ -134,8 +148,14 @@ class SystemUsbDeviceIo : public UsbDeviceIo {
   private:
     std::vector<HANDLE> handles;  // by our handle number; closed ones are INVALID_HANDLE_VALUE
 
-    int keep(HANDLE handle) {
+    // The device under a number of ours; kUsbNoHandle, and the reason in the log, when it
+    // cannot be opened.
+    int open(const std::string& path, DWORD access, DWORD share, const char* what) {
+        const HANDLE handle =
+            CreateFileA(path.c_str(), access, share, nullptr, OPEN_EXISTING, 0, nullptr);
         if (handle == INVALID_HANDLE_VALUE) {
+            const DWORD error = GetLastError();
+            logFailure(what + path, error);
             return kUsbNoHandle;
         }
         for (size_t slot = 0; slot < handles.size(); ++slot) {

@@ -1,8 +1,9 @@
 #include "platform/usb_tree.h"
 
-#include <windows.h>
-// After windows.h, whose types the USB request layouts use.
+#include "platform/windows/windows_api.h"
+// After windows.h, whose types the USB request layouts use (and CTL_CODE, their codes).
 #include <usbioctl.h>
+#include <winioctl.h>
 
 #include <cstddef>
 #include <cstring>

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "platform/windows/windows_api.h"
+
+// After windows.h: the management interfaces.
 #include <wbemidl.h>
-#include <windows.h>
 
 #include <optional>
 

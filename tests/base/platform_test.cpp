@@ -1,17 +1,24 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "model/file_exists.h"
+#include "model/thread.h"
 #include "platform/file_lock.h"
 #include "platform/file_read.h"
+#include "platform/threads.h"
 #include "platform/tick_count.h"
+#include "runtime/debug_log.h"
 #include "support/base_work_dir.h"
+#include "support/ordinary_user.h"
 
 namespace {
 
@@ -30,6 +37,46 @@ TEST(TickCount, DifferencesSurviveTheWrapAround) {
     }
     uint32_t before = dvmGetTickCount();
     EXPECT_LT(ticksBetween(before, dvmGetTickCount()), 60000u);
+}
+
+std::string threadLog;
+
+void recordThreadLog(const char* line) {
+    threadLog += line;
+}
+
+int idleBody(void*) {
+    return 0;
+}
+
+// With no process left to the user the system refuses every new thread: the number and the
+// system's words for it reach the caller and the debug log.
+TEST(Threads, RefusedStartKeepsTheSystemsReason) {
+    asOrdinaryUser([] {
+        rlimit old{};
+        ASSERT_EQ(getrlimit(RLIMIT_NPROC, &old), 0);
+        const rlimit none{0, old.rlim_max};
+        ASSERT_EQ(setrlimit(RLIMIT_NPROC, &none), 0);
+        ThreadStartFailure failure;
+        const bool started = startPlatformThread([](void*) {}, nullptr, failure) != nullptr;
+
+        threadLog.clear();
+        const DebugOutputSink oldSink = replaceDebugOutputForTesting(&recordThreadLog);
+        setDebugEnabled(true);
+        const bool launched = ThreadPhoManager::Create(&idleBody)->launch(nullptr);
+        setDebugEnabled(false);
+        replaceDebugOutputForTesting(oldSink);
+        setrlimit(RLIMIT_NPROC, &old);
+
+        EXPECT_FALSE(started);
+        EXPECT_EQ(failure.code, EAGAIN);
+        EXPECT_EQ(failure.reason, std::strerror(EAGAIN));
+        EXPECT_FALSE(launched);
+        EXPECT_NE(threadLog.find(std::string("Unable to start new thread (err=") +
+                                 std::to_string(EAGAIN) + ")\n  " + std::strerror(EAGAIN) + "\n"),
+                  std::string::npos)
+            << threadLog;
+    });
 }
 
 TEST(FileExists, TrueOnlyForFilesThatOpen) {

@@ -69,10 +69,11 @@ void probeBody(void* context) {
 
 TEST(Threads, StartedThreadReportsItsOwnIdAndJoins) {
     ThreadProbe probe;
-    int error = -1;
-    std::unique_ptr<PlatformThread> thread = startPlatformThread(probeBody, &probe, error);
+    ThreadStartFailure failure{-1, "left over"};
+    std::unique_ptr<PlatformThread> thread = startPlatformThread(probeBody, &probe, failure);
     ASSERT_NE(thread, nullptr);
-    EXPECT_EQ(error, 0);
+    EXPECT_EQ(failure.code, 0);
+    EXPECT_EQ(failure.reason, "");
     thread->join();
     EXPECT_TRUE(probe.ran);
     EXPECT_EQ(thread->id(), probe.seenId.load());

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "mouse/usb_mouse_scan.h"
+#include "platform/windows/system_message.h"
 #include "platform/windows/system_version_record.h"
 #include "platform/windows/usb_device_io.h"
 #include "runtime/debug_log.h"
@@ -377,6 +378,36 @@ TEST(UsbWalkUnderWine, IsMadeAndFindsNoController) {
     EXPECT_FALSE(found);
     EXPECT_EQ(scan.mouseCount, 0);
     EXPECT_NE(capturedDebug.find("USB tree walk: 0 host controllers found\n"), std::string::npos)
+        << capturedDebug;
+}
+
+// A device that cannot be opened, and a request that the device refuses, leave the system's
+// reason in the debug log; the walk sees only the failure.
+TEST(UsbWalkUnderWine, RefusalsLogTheSystemsReason) {
+    capturedDebug.clear();
+    setDebugEnabled(true);
+    DebugOutputSink previous =
+        replaceDebugOutputForTesting([](const char* message) { capturedDebug += message; });
+    std::unique_ptr<UsbDeviceIo> io = openSystemUsbDeviceIo();
+    const int missing = io->openHub("\\\\.\\NoSuchHub");
+    // The null device opens, and knows no USB request.
+    const int notAHub = io->openHub("\\\\.\\NUL");
+    uint8_t answer[76] = {};
+    uint32_t returned = 0;
+    const bool answered =
+        notAHub != kUsbNoHandle && io->control(notAHub, IOCTL_USB_GET_NODE_INFORMATION, answer,
+                                               sizeof answer, answer, sizeof answer, returned);
+    replaceDebugOutputForTesting(previous);
+    setDebugEnabled(false);
+
+    EXPECT_EQ(missing, kUsbNoHandle);
+    ASSERT_NE(notAHub, kUsbNoHandle) << capturedDebug;
+    EXPECT_FALSE(answered);
+    EXPECT_NE(capturedDebug.find("USB tree: no hub at \\\\.\\NoSuchHub: " +
+                                 systemMessage(ERROR_FILE_NOT_FOUND) + "\n"),
+              std::string::npos)
+        << capturedDebug;
+    EXPECT_NE(capturedDebug.find("USB tree: request 0x220408 refused: "), std::string::npos)
         << capturedDebug;
 }
 

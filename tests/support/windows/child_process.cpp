@@ -1,7 +1,8 @@
 #include "support/child_process.h"
 
+#include "platform/windows/windows_api.h"
+
 #include <gtest/gtest.h>
-#include <windows.h>
 
 #include <cstdio>
 #include <cstdlib>
