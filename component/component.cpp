@@ -152,7 +152,7 @@ std::string TestComponent::execute(const char* commandText) {
             }
         } else {
             // The tag is echoed into the reply, which must stay XML.
-            throw MdaError(ErrorCaption::invalidCommand, xmlCharactersOnly(command.name));
+            throw MdaError(ErrorCaption::kInvalidCommand, xmlCharactersOnly(command.name));
         }
     } catch (const MdaError& error) {
         reply = reportCommandError(error, component);
@@ -201,7 +201,7 @@ void TestComponent::describeDevices(XmlObject& parent, const DeviceSet& deviceSe
 std::string TestComponent::sendEvent(const std::string& eventText) {
     const EventCallback callback = eventCallback;
     if (callback == nullptr) {
-        throw MdaError(ErrorCaption::callbackNotRegistered, "");
+        throw MdaError(ErrorCaption::kCallbackNotRegistered, "");
     }
     char* answer = nullptr;
     {

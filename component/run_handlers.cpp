@@ -17,7 +17,7 @@ namespace {
 Device* existingDevice(const TestComponent& component, const std::string& name) {
     Device* device = component.findDevice(name);
     if (device == nullptr) {
-        MdaError error(ErrorCaption::deviceNotFound, name);
+        MdaError error(ErrorCaption::kDeviceNotFound, name);
         error.applyFrontEndErrorMap();
         throw error;
     }
@@ -56,7 +56,7 @@ std::string TestComponent::cancelTest(XmlObject& command) {
         reply.setAttribute(TagNames::device, deviceName);
         reply.setAttribute(TagNames::test, testName);
         reply.setAttribute(TagNames::component, componentText);
-        reply.addChild(MdaError(ErrorCaption::deviceNotFound, deviceName).toXml());
+        reply.addChild(MdaError(ErrorCaption::kDeviceNotFound, deviceName).toXml());
         return reply.toText();
     }
     device->cancelTest(command);

@@ -11,8 +11,8 @@
 
 namespace {
 
-const char* const configFileName = "diagconfig.xml";
-const char* const winPeKey = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\WinPe";
+const char* const kConfigFileName = "diagconfig.xml";
+const char* const kWinPeKey = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\WinPe";
 
 enum WinPeState : int32_t { isWinPe = 0, notWinPe = 1, undetermined = 2 };
 
@@ -26,7 +26,7 @@ std::atomic<int32_t> winPeState{undetermined};
 XmlObject& config() {
     if (!configLoaded) {
         try {
-            diagConfig.loadFile(configFileName, false, false, -1);
+            diagConfig.loadFile(kConfigFileName, false, false, -1);
             configLoaded = true;
         } catch (const std::exception& failure) {
             debugLog("%s\n", failure.what());
@@ -118,7 +118,7 @@ int32_t dvmIsWinPE(void) {
         case undetermined: {
             bool found = false;
             try {
-                found = registryKeyExists(RegistryRoot::localMachine, winPeKey);
+                found = registryKeyExists(RegistryRoot::localMachine, kWinPeKey);
             } catch (...) {
             }
             winPeState = found ? isWinPe : notWinPe;

@@ -139,13 +139,13 @@ void uninitializeComponent(const char* configXml) {
 }
 
 std::string notInitializedReply() {
-    return MdaError(ErrorCaption::uninitialized, "", "").toXmlText();
+    return MdaError(ErrorCaption::kUninitialized, "", "").toXmlText();
 }
 
 std::string unparsableCommandReply(const std::string& parseFailure) {
     try {
         // The parser's message quotes the command text, which may hold what XML cannot carry.
-        MdaError error(ErrorCaption::invalidCommand, xmlCharactersOnly(parseFailure), "");
+        MdaError error(ErrorCaption::kInvalidCommand, xmlCharactersOnly(parseFailure), "");
         error.applyFrontEndErrorMap();
         return TestComponent::reportCommandError(error, "");
     } catch (...) {
@@ -166,7 +166,7 @@ std::string commandFailureReply(const char* commandText, const MdaError* escaped
         if (escaped != nullptr) {
             return TestComponent::reportCommandError(*escaped, component);
         }
-        MdaError error(ErrorCaption::internalError, what, "");
+        MdaError error(ErrorCaption::kInternalError, what, "");
         error.applyFrontEndErrorMap();
         return TestComponent::reportCommandError(error, component);
     } catch (...) {

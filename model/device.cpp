@@ -20,11 +20,11 @@ namespace {
 
 const char* roleText(int32_t role) {
     switch (role) {
-        case Interface::parentRole:
+        case Interface::kParentRole:
             return TagNames::parent;
-        case Interface::childRole:
+        case Interface::kChildRole:
             return TagNames::child;
-        case Interface::siblingRole:
+        case Interface::kSiblingRole:
             return TagNames::sibling;
         default:
             return nullptr;
@@ -291,7 +291,7 @@ void Device::cancelTest(XmlObject& command) {
     const std::string testName = command.getAttribute(TagNames::test);
     Test* test = findTest(testName);
     if (test == nullptr) {
-        throw MdaError(ErrorCaption::testNotFound, testName);
+        throw MdaError(ErrorCaption::kTestNotFound, testName);
     }
     test->cancelRequested = true;
 }
@@ -308,7 +308,7 @@ MdaError internalErrorFor(const Device* device, const std::string& name, const s
         detail = device->name + ", ";
     }
     detail += name + ", " + what;
-    MdaError error(ErrorCaption::internalError, detail);
+    MdaError error(ErrorCaption::kInternalError, detail);
     error.applyFrontEndErrorMap();
     return error;
 }

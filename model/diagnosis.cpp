@@ -96,7 +96,7 @@ void Diagnosis::addDeviceAction(XmlObject& result, const std::string& action,
 }
 
 XmlObject Diagnosis::run(XmlObject& command) {
-    uint32_t start = dvmGetTickCount();
+    uint32_t start = tickCount();
     XmlObject result = XmlObject::named("diagnosisResult");
     result.setAttribute(TagNames::component,
                         componentNameOr(command.getAttribute(TagNames::component)));
@@ -110,7 +110,7 @@ XmlObject Diagnosis::run(XmlObject& command) {
     };
     try {
         if (device == nullptr) {
-            throw MdaError(ErrorCaption::deviceNotFound, "");
+            throw MdaError(ErrorCaption::kDeviceNotFound, "");
         }
         diagnose(command, result);
     } catch (MdaError& error) {
@@ -132,7 +132,7 @@ XmlObject Diagnosis::run(XmlObject& command) {
     }
 
     // A difference of 32-bit ticks stays right across the tick's wrap-around.
-    uint32_t elapsed = ticksBetween(start, dvmGetTickCount());
+    uint32_t elapsed = ticksBetween(start, tickCount());
     result.setAttribute(TagNames::testTime, durationText(static_cast<double>(elapsed) / 1000));
     return result;
 }

@@ -28,7 +28,7 @@ std::string Device::runDiagnosis(XmlObject& command) {
     result.setAttribute(TagNames::device, name);
     result.setAttribute(TagNames::caption, diagnosisCaption(deviceText));
 
-    uint32_t start = dvmGetTickCount();
+    uint32_t start = tickCount();
     bool allPassed = true;
     bool anyUnavailable = false;
     const size_t count = diagnoses.size();
@@ -64,7 +64,7 @@ std::string Device::runDiagnosis(XmlObject& command) {
                                                 : allPassed    ? TagNames::passed
                                                                : TagNames::failed);
     // A difference of 32-bit ticks stays right across the tick's wrap-around.
-    uint32_t elapsed = ticksBetween(start, dvmGetTickCount());
+    uint32_t elapsed = ticksBetween(start, tickCount());
     result.setAttribute(TagNames::testTime, durationText(static_cast<double>(elapsed) / 1000));
     return result.toText();
 }

@@ -9,14 +9,14 @@
 class Interface : public Persistent {
   public:
     // Values of role; any other value is kept and written without a role attribute.
-    static constexpr int32_t parentRole = 0;
-    static constexpr int32_t childRole = 1;
-    static constexpr int32_t siblingRole = 2;
+    static constexpr int32_t kParentRole = 0;
+    static constexpr int32_t kChildRole = 1;
+    static constexpr int32_t kSiblingRole = 2;
 
     std::string name;
     std::string caption;
     std::string description;
-    int32_t role = parentRole;
+    int32_t role = kParentRole;
 
     Interface();
     Interface(std::string name, std::string caption, std::string description, int32_t role);

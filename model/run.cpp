@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr int32_t mostRetries = 5;
+constexpr int32_t kMostRetries = 5;
 
 // Lowers the device's busy flag however the run ends.
 class BusyDevice {
@@ -107,7 +107,7 @@ XmlObject Test::resultXml() {
     }
     resetOutput();
     // A difference of 32-bit ticks stays right across the tick's wrap-around.
-    uint32_t elapsed = ticksBetween(startTick, dvmGetTickCount());
+    uint32_t elapsed = ticksBetween(startTick, tickCount());
     element.setAttribute(TagNames::testTime, durationText(static_cast<double>(elapsed) / 1000));
     if (lastError.hasTag(TagNames::error)) {
         element.addChild(lastError);
@@ -163,7 +163,7 @@ XmlObject Test::markFailed() {
     setPercentComplete(100, 100);
     XmlObject element = resultXml();
     if (element.childrenNamed(TagNames::error).empty()) {
-        element.addChild(MdaError(ErrorCaption::missingErrorDescription, "").toXml());
+        element.addChild(MdaError(ErrorCaption::kMissingErrorDescription, "").toXml());
     }
     return element;
 }
@@ -185,11 +185,11 @@ XmlObject Test::runTries(XmlObject& command) {
     if (romTest) {
         retries = 0;
     }
-    if (retries > mostRetries || retries < 0) {
+    if (retries > kMostRetries || retries < 0) {
         throw FrontendError(translate("Parameter outside acceptable range"), "");
     }
 
-    startTick = dvmGetTickCount();
+    startTick = tickCount();
     beforeRun(command);
     ranOnCpu = 0;
     debugLog("%s\n", command.toText().c_str());
@@ -231,7 +231,7 @@ XmlObject Test::performRun(XmlObject& command) {
     superLedTest = command.getAttribute(TagNames::superLedTest, "0") != "0";
     lastError = XmlObject();
     if (device == nullptr) {
-        throw MdaError(ErrorCaption::deviceNotFound, "");
+        throw MdaError(ErrorCaption::kDeviceNotFound, "");
     }
     if (isBlocked()) {
         return markBlocked();
@@ -282,7 +282,7 @@ std::string Device::runTest(XmlObject& command) {
     std::string testName = command.getAttribute(TagNames::test);
     Test* test = findTest(testName);
     if (test == nullptr) {
-        MdaError error(ErrorCaption::testNotFound, testName);
+        MdaError error(ErrorCaption::kTestNotFound, testName);
         error.applyFrontEndErrorMap();
         throw error;
     }

@@ -20,7 +20,7 @@ const char* flagText(bool flag) {
 
 }  // namespace
 
-Test::Test() : prompt(std::make_unique<Prompt>()), startTick(dvmGetTickCount()) {}
+Test::Test() : prompt(std::make_unique<Prompt>()), startTick(tickCount()) {}
 
 Test::Test(std::string name, Device* device) : Test() {
     this->name = std::move(name);

@@ -47,6 +47,10 @@ ThreadPhoManager::~ThreadPhoManager() = default;
 void ThreadPhoManager::finished(int) {}
 
 std::unique_ptr<ThreadPhoManager> ThreadPhoManager::Create(Entry threadEntry) {
+    if (platformThreadFamily() == ThreadFamily::windows) {
+        debugLog("ThreadPhoManager::Create() is creating a ThreadPhoManagerWindows.\n");
+        return std::make_unique<ThreadPhoManagerWindows>(threadEntry);
+    }
     debugLog("ThreadPhoManager::Create() is creating a ThreadPhoManagerPosix.\n");
     return std::make_unique<ThreadPhoManagerPosix>(threadEntry);
 }
@@ -120,13 +124,13 @@ int ThreadPhoManager::guardedThreadMain(ThreadPhoManager* manager, RunControl* c
     return result;
 }
 
-ThreadPhoManagerPosix::ThreadPhoManagerPosix(Entry threadEntry) : ThreadPhoManager(threadEntry) {}
+PlatformThreadManager::PlatformThreadManager(Entry threadEntry) : ThreadPhoManager(threadEntry) {}
 
-ThreadPhoManagerPosix::~ThreadPhoManagerPosix() {
+PlatformThreadManager::~PlatformThreadManager() {
     forgetThread();
 }
 
-void ThreadPhoManagerPosix::threadBody(void* context) {
+void PlatformThreadManager::threadBody(void* context) {
     std::unique_ptr<std::shared_ptr<RunControl>> holder(
         static_cast<std::shared_ptr<RunControl>*>(context));
     RunControl* control = holder->get();
@@ -137,7 +141,7 @@ void ThreadPhoManagerPosix::threadBody(void* context) {
     }
 }
 
-void ThreadPhoManagerPosix::forgetThread() {
+void PlatformThreadManager::forgetThread() {
     if (!thread_) {
         return;
     }
@@ -148,14 +152,14 @@ void ThreadPhoManagerPosix::forgetThread() {
     control_.reset();
 }
 
-bool ThreadPhoManagerPosix::start(void* threadArgument) {
+bool PlatformThreadManager::start(void* threadArgument) {
     forgetThread();
     argument = threadArgument;
     auto control = std::make_shared<RunControl>();
     control->manager = this;
     auto* holder = new std::shared_ptr<RunControl>(control);
     ThreadStartFailure failure;
-    thread_ = startPlatformThread(&ThreadPhoManagerPosix::threadBody, holder, failure);
+    thread_ = startPlatformThread(&PlatformThreadManager::threadBody, holder, failure);
     if (!thread_) {
         delete holder;
         debugLog("Unable to start new thread (err=%d)\n", failure.code);
@@ -170,7 +174,7 @@ bool ThreadPhoManagerPosix::start(void* threadArgument) {
 
 // There is no safe way to kill a thread that may hold locks of the host or the C++ runtime, so
 // a running thread is abandoned instead: it runs on by itself and never touches this manager.
-bool ThreadPhoManagerPosix::terminate() {
+bool PlatformThreadManager::terminate() {
     if (!thread_) {
         return true;
     }
@@ -184,7 +188,7 @@ bool ThreadPhoManagerPosix::terminate() {
     return true;
 }
 
-void ThreadPhoManagerPosix::wait() {
+void PlatformThreadManager::wait() {
     if (!thread_) {
         return;
     }

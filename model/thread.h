@@ -42,16 +42,16 @@ class ThreadPhoManager {
     static int guardedThreadMain(ThreadPhoManager* manager, RunControl* control);
 };
 
-// The POSIX manager: a pthread per start.
-class ThreadPhoManagerPosix : public ThreadPhoManager {
+// The manager over the platform's threads (platform/threads.h): a thread per start. Neither
+// pthreads nor Win32 threads can be killed safely, so terminate() abandons a running thread
+// instead: it runs on by itself and never touches this manager again.
+class PlatformThreadManager : public ThreadPhoManager {
   public:
     unsigned long threadId = 0;  // kernel thread id of the last start
 
-    explicit ThreadPhoManagerPosix(Entry entry);
-    ~ThreadPhoManagerPosix() override;
+    explicit PlatformThreadManager(Entry entry);
+    ~PlatformThreadManager() override;
     bool start(void* argument) override;
-    // pthreads have no safe kill: the thread is cancelled (it ends at its next cancellation
-    // point, unwinding its stack), detached and never touches this manager again.
     bool terminate() override;
     void wait() override;
 
@@ -61,6 +61,18 @@ class ThreadPhoManagerPosix : public ThreadPhoManager {
     // Forgets the thread: it may still be running, but it no longer reaches this manager.
     void forgetThread();
     static void threadBody(void* context);
+};
+
+// The manager as each build names it after its platform's threads: Create makes the POSIX one
+// on Linux and the Windows one on Windows.
+class ThreadPhoManagerPosix : public PlatformThreadManager {
+  public:
+    using PlatformThreadManager::PlatformThreadManager;
+};
+
+class ThreadPhoManagerWindows : public PlatformThreadManager {
+  public:
+    using PlatformThreadManager::PlatformThreadManager;
 };
 
 // An object whose run() executes on a thread of its own.

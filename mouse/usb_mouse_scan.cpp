@@ -177,13 +177,13 @@ bool usbMousePresent(UsbTree& tree, const SystemVersion& version, UsbScanner* la
 }
 
 bool usbMousePresent(UsbScanner* lastScan) {
-    SystemVersion version = dvmGetSystemVersion();
+    SystemVersion version = readSystemVersion();
     if (!version.usbWalkSupported) {
         if (lastScan != nullptr) {
             *lastScan = UsbScanner(nullptr, version);
         }
         return false;
     }
-    std::unique_ptr<UsbTree> tree = dvmOpenUsbTree();
+    std::unique_ptr<UsbTree> tree = openUsbTree();
     return usbMousePresent(*tree, version, lastScan);
 }

@@ -21,7 +21,7 @@ std::unique_ptr<ManagementConnection> connect(const std::string& namespaceText) 
         }
         return recorded;
     }
-    return dvmConnectManagement(namespaceText);
+    return connectManagement(namespaceText);
 }
 
 }  // namespace

@@ -11,10 +11,10 @@
 
 namespace {
 
-constexpr uint8_t tagNull = 0;
-constexpr uint8_t tagBackReference = 1;
-constexpr uint8_t tagValue = 2;
-constexpr uint8_t tagPointer = 3;
+constexpr uint8_t kTagNull = 0;
+constexpr uint8_t kTagBackReference = 1;
+constexpr uint8_t kTagValue = 2;
+constexpr uint8_t kTagPointer = 3;
 
 [[noreturn]] void fail(const std::string& text) {
     throw std::runtime_error(text);
@@ -98,11 +98,11 @@ bool optstream::enter(const Persistent* object, uint32_t& number) {
 void optstream::writeObject(const Persistent& object) {
     uint32_t number = 0;
     if (!enter(&object, number)) {
-        writeByte(tagBackReference);
+        writeByte(kTagBackReference);
         writeUInt32(number);
         return;
     }
-    writeByte(tagValue);
+    writeByte(kTagValue);
     writeUInt32(number);
     writeUInt32(object.streamVersion());
     // Writing leaves the object as it is; stream() serves both directions.
@@ -111,16 +111,16 @@ void optstream::writeObject(const Persistent& object) {
 
 void optstream::writePointer(const Persistent* object) {
     if (object == nullptr) {
-        writeByte(tagNull);
+        writeByte(kTagNull);
         return;
     }
     uint32_t number = 0;
     if (!enter(object, number)) {
-        writeByte(tagBackReference);
+        writeByte(kTagBackReference);
         writeUInt32(number);
         return;
     }
-    writeByte(tagPointer);
+    writeByte(kTagPointer);
     writeUInt32(number);
     writeString(object->streamableName());
     writeUInt32(object->streamVersion());
@@ -238,12 +238,12 @@ void iptstream::readString(std::string& text) {
 // ---- iptstream: the index
 
 std::size_t iptstream::holder() const {
-    return reading_.empty() ? indexed_pointer::none : reading_.back();
+    return reading_.empty() ? indexed_pointer::kNone : reading_.back();
 }
 
 std::size_t iptstream::findEntry(uint32_t number) const {
     const auto found = byNumber_.find(number);
-    return found == byNumber_.end() ? indexed_pointer::none : found->second;
+    return found == byNumber_.end() ? indexed_pointer::kNone : found->second;
 }
 
 std::size_t iptstream::addEntry(Persistent* object, uint32_t number, bool created, bool claimed) {
@@ -264,7 +264,7 @@ std::size_t iptstream::addEntry(Persistent* object, uint32_t number, bool create
 }
 
 void iptstream::readFields(std::size_t entry) {
-    if (reading_.size() >= maximumNesting) {
+    if (reading_.size() >= kMaximumNesting) {
         fail("Objects nested too deeply in the persistence stream");
     }
     uint32_t version = 0;
@@ -288,13 +288,13 @@ void iptstream::remember(void* variable, PointerSetter set, std::size_t target) 
 void iptstream::forget(const void* variable) {
     const auto found = byVariable_.find(addressOf(variable));
     if (found != byVariable_.end()) {
-        referrers_[found->second].target = indexed_pointer::none;
+        referrers_[found->second].target = indexed_pointer::kNone;
         byVariable_.erase(found);
     }
 }
 
 std::string iptstream::readPointerClassName() {
-    if (readByte() != tagPointer) {
+    if (readByte() != kTagPointer) {
         return {};
     }
     uint32_t number = 0;
@@ -306,16 +306,16 @@ std::string iptstream::readPointerClassName() {
 
 void iptstream::readPointerCore(void* variable, PointerSetter set, bool owned) {
     const uint8_t tag = readByte();
-    if (tag == tagNull) {
+    if (tag == kTagNull) {
         forget(variable);
         set(variable, nullptr);
         return;
     }
-    if (tag == tagBackReference) {
+    if (tag == kTagBackReference) {
         uint32_t number = 0;
         readUInt32(number);
         const std::size_t entry = findEntry(number);
-        if (entry == indexed_pointer::none) {
+        if (entry == indexed_pointer::kNone) {
             fail("Indexed object not found.");
         }
         if (owned) {
@@ -341,7 +341,7 @@ void iptstream::readPointerCore(void* variable, PointerSetter set, bool owned) {
         }
         return;
     }
-    if (tag != tagPointer) {
+    if (tag != kTagPointer) {
         fail("Invalid byte value");
     }
     uint32_t number = 0;
@@ -392,7 +392,7 @@ void iptstream::claimByBackReference(void* variable, PointerSetter set, std::siz
     indexed_pointer& claimed = entries_[entry];
     const std::size_t owner = holder();
     if (!claimed.created || claimed.claimed || claimed.reading ||
-        (owner != indexed_pointer::none && owner > entry) ||
+        (owner != indexed_pointer::kNone && owner > entry) ||
         dynamic_cast<const StreamProxy*>(claimed.object) != nullptr) {
         fail("Owned object given as a back-reference in the persistence stream");
     }
@@ -406,19 +406,19 @@ void iptstream::claimByBackReference(void* variable, PointerSetter set, std::siz
 
 void iptstream::readObjectCore(Persistent& object) {
     const uint8_t tag = readByte();
-    if (tag == tagValue) {
+    if (tag == kTagValue) {
         uint32_t number = 0;
         readUInt32(number);
         readFields(addEntry(&object, number, false, true));
         return;
     }
-    if (tag != tagBackReference) {
+    if (tag != kTagBackReference) {
         fail("Invalid byte value");
     }
     uint32_t number = 0;
     readUInt32(number);
     const std::size_t entry = findEntry(number);
-    if (entry == indexed_pointer::none) {
+    if (entry == indexed_pointer::kNone) {
         fail("Indexed object not found.");
     }
     if (entries_[entry].object == nullptr) {
@@ -458,7 +458,7 @@ void iptstream::replaceByValue(std::size_t entry, Persistent& object) {
     byNumber_[now.index] = moved;
     for (const std::size_t id : entries_[moved].referrers) {
         Referrer& referrer = referrers_[id];
-        if (referrer.target != indexed_pointer::none) {
+        if (referrer.target != indexed_pointer::kNone) {
             referrer.target = moved;
             referrer.set(referrer.variable, &object);
         }
@@ -519,13 +519,13 @@ void iptstream::finish() {
     std::vector<char> owned(entries_.size(), 0);
     for (std::size_t i = 0; i < entries_.size(); ++i) {
         const indexed_pointer& entry = entries_[i];
-        owned[i] = entry.claimed && (entry.owner == indexed_pointer::none || owned[entry.owner]);
+        owned[i] = entry.claimed && (entry.owner == indexed_pointer::kNone || owned[entry.owner]);
     }
     for (const Referrer& referrer : referrers_) {
-        if (referrer.target == indexed_pointer::none) {
+        if (referrer.target == indexed_pointer::kNone) {
             continue;
         }
-        const bool holderKept = referrer.holder == indexed_pointer::none || owned[referrer.holder];
+        const bool holderKept = referrer.holder == indexed_pointer::kNone || owned[referrer.holder];
         if (holderKept && !owned[referrer.target]) {
             fail("Persistence stream refers to an object that nothing owns");
         }

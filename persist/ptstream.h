@@ -37,7 +37,7 @@ class ptstream {
 // pointer variables refer to it, so that it can re-point them and never hand out a dangling one.
 class indexed_pointer {
   public:
-    static constexpr std::size_t none = static_cast<std::size_t>(-1);
+    static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
     indexed_pointer() = default;
     indexed_pointer(Persistent* indexedObject, uint32_t number)
@@ -48,9 +48,9 @@ class indexed_pointer {
     uint32_t index = 0;                  // number in the stream, in order of first appearance
     std::vector<std::size_t> referrers;  // input: pointer variables known to refer to it
     bool created = false;                // input: built by the stream from a class name
-    bool claimed = false;      // input: an owner holds it (always so for objects read by value)
-    bool reading = false;      // input: its fields are being read
-    std::size_t owner = none;  // input: entry of the object holding it; none: the caller
+    bool claimed = false;       // input: an owner holds it (always so for objects read by value)
+    bool reading = false;       // input: its fields are being read
+    std::size_t owner = kNone;  // input: entry of the object holding it; kNone: the caller
 };
 
 // Writes objects to a binary file (or any std::ostream). Writing reports nothing by itself;
@@ -97,9 +97,9 @@ class optstream : public ptstream {
 class iptstream : public ptstream {
   public:
     // Bytes an object needs at the least in the stream (a back-reference: tag and number).
-    static constexpr uint64_t minimumObjectBytes = 5;
+    static constexpr uint64_t kMinimumObjectBytes = 5;
     // Deepest nesting of objects being read inside one another.
-    static constexpr std::size_t maximumNesting = 1000;
+    static constexpr std::size_t kMaximumNesting = 1000;
 
     explicit iptstream(const std::string& fileName);
     explicit iptstream(std::istream& source);
@@ -284,7 +284,7 @@ void streamValueList(ptstream& s, bool writing, Container& list) {
         return;
     }
     iptstream& in = inputOf(s);
-    const uint64_t count = in.readCount(iptstream::minimumObjectBytes);
+    const uint64_t count = in.readCount(iptstream::kMinimumObjectBytes);
     for (uint64_t i = 0; i < count; ++i) {
         if constexpr (persist_detail::Contiguous<Container>) {
             // Growing moves (or copies) the elements read so far: the stream follows them.

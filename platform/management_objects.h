@@ -32,4 +32,4 @@ class ManagementConnection {
 
 // A connection to the namespace, or null when none could be made. The connection belongs to
 // the calling thread and is destroyed there.
-std::unique_ptr<ManagementConnection> dvmConnectManagement(const std::string& namespaceText);
+std::unique_ptr<ManagementConnection> connectManagement(const std::string& namespaceText);

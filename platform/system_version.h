@@ -10,4 +10,4 @@ struct SystemVersion {
     bool usbWalkSupported = false;
 };
 
-SystemVersion dvmGetSystemVersion();
+SystemVersion readSystemVersion();

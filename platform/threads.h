@@ -25,6 +25,10 @@ struct ThreadStartFailure {
 std::unique_ptr<PlatformThread> startPlatformThread(void (*body)(void*), void* context,
                                                     ThreadStartFailure& failure);
 
+// The kind of threads the platform has, which names the thread manager over them.
+enum class ThreadFamily { posix, windows };
+ThreadFamily platformThreadFamily();
+
 // Call inside catch (...): rethrows the stack unwinding of a cancelled thread, which must not be
 // swallowed; returns for every other exception.
 void rethrowIfThreadCancellation();

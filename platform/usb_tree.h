@@ -45,4 +45,4 @@ class UsbTree {
 };
 
 // The system's USB tree.
-std::unique_ptr<UsbTree> dvmOpenUsbTree();
+std::unique_ptr<UsbTree> openUsbTree();

@@ -13,11 +13,11 @@ struct ClockLayout {
     const char* format;
 };
 
-constexpr ClockLayout clockLayouts[] = {
+constexpr ClockLayout kClockLayouts[] = {
     {"fr", "%02d:%02d:%02d"}, {"it", "%d.%02d.%02d"}, {"de", "%02d:%02d:%02d"},
     {"es", "%02d:%02d:%02d"}, {"ja", "%d:%02d:%02d"}, {"zh", "%d:%02d:%02d"},
 };
-constexpr const char* otherLayout = "%2d:%02d:%02d";
+constexpr const char* kOtherLayout = "%2d:%02d:%02d";
 
 // Cuts toward zero like a conversion to a 64-bit integer, without its undefined cases.
 int64_t cutTo64(double value) {
@@ -34,8 +34,8 @@ std::string clockDuration(uint32_t seconds) {
     uint32_t minutes = (seconds % 3600) / 60;
     uint32_t rest = seconds % 60;
     std::string language = currentLanguage();
-    const char* format = otherLayout;
-    for (const ClockLayout& layout : clockLayouts) {
+    const char* format = kOtherLayout;
+    for (const ClockLayout& layout : kClockLayouts) {
         if (language == layout.language) {
             format = layout.format;
             break;

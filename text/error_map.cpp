@@ -23,7 +23,7 @@ bool ErrorMapEntryLess::operator()(const std::string& english, const ErrorMapEnt
 
 namespace {
 
-const char* const fallbackName = frontEndName;
+const char* const kFallbackName = kFrontEndName;
 
 // The first definition of a name wins; a text that no dictionary has supplied yet waits in
 // the pending texts.
@@ -104,14 +104,14 @@ void MdaError::applyErrorMap(const std::string& deviceClass, const std::string& 
     }
     auto tests = tables.errorMap.find(deviceClass);
     if (tests == tables.errorMap.end()) {
-        tests = tables.errorMap.find(fallbackName);
+        tests = tables.errorMap.find(kFallbackName);
         if (tests == tables.errorMap.end()) {
             return;
         }
     }
     auto errors = tests->second.find(testName);
     if (errors == tests->second.end()) {
-        errors = tests->second.find(fallbackName);
+        errors = tests->second.find(kFallbackName);
         if (errors == tests->second.end()) {
             return;
         }

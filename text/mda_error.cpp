@@ -15,9 +15,9 @@ namespace {
 // The C runtime's fixed 24-character time form, built by hand so that the weekday and month
 // names stay English whatever the locale.
 std::string fixedTimeText() {
-    static const char* const weekdays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-    static const char* const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    static const char* const kWeekdays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
     std::time_t now = std::time(nullptr);
     std::tm brokenDown{};
     {
@@ -34,8 +34,8 @@ std::string fixedTimeText() {
     const int weekday = local->tm_wday >= 0 && local->tm_wday < 7 ? local->tm_wday : 0;
     const int month = local->tm_mon >= 0 && local->tm_mon < 12 ? local->tm_mon : 0;
     char text[64];
-    std::snprintf(text, sizeof text, "%s %s %02d %02d:%02d:%02d %04d\n", weekdays[weekday],
-                  months[month], local->tm_mday, local->tm_hour, local->tm_min, local->tm_sec,
+    std::snprintf(text, sizeof text, "%s %s %02d %02d:%02d:%02d %04d\n", kWeekdays[weekday],
+                  kMonths[month], local->tm_mday, local->tm_hour, local->tm_min, local->tm_sec,
                   local->tm_year + 1900);
     return trim(text);
 }

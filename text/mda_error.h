@@ -6,17 +6,17 @@ class XmlObject;
 
 // Captions of the errors this library raises itself.
 namespace ErrorCaption {
-inline constexpr const char* deviceNotFound = "Device not found";
-inline constexpr const char* testNotFound = "Test not found";
-inline constexpr const char* internalError = "Varnel Diagnostics internal error";
-inline constexpr const char* invalidCommand = "Invalid Command";
-inline constexpr const char* callbackNotRegistered = "Event callback not registered!";
-inline constexpr const char* uninitialized = "Uninitialized Test Component";
-inline constexpr const char* missingErrorDescription = "Missing Error Description";
+inline constexpr const char* kDeviceNotFound = "Device not found";
+inline constexpr const char* kTestNotFound = "Test not found";
+inline constexpr const char* kInternalError = "Varnel Diagnostics internal error";
+inline constexpr const char* kInvalidCommand = "Invalid Command";
+inline constexpr const char* kCallbackNotRegistered = "Event callback not registered!";
+inline constexpr const char* kUninitialized = "Uninitialized Test Component";
+inline constexpr const char* kMissingErrorDescription = "Missing Error Description";
 }  // namespace ErrorCaption
 
 // Device class and test name of the error-map entries for errors without a device or test.
-inline constexpr const char* frontEndName = "frontEnd";
+inline constexpr const char* kFrontEndName = "frontEnd";
 
 // A failure that is reported, not fatal: rendered as a "warning" element.
 class MdaWarning {
@@ -51,7 +51,7 @@ class MdaError : public MdaWarning {
     std::string toXmlText() const;
     // Fills errorCode and repairAction from the loaded error maps (defined with the maps).
     void applyErrorMap(const std::string& deviceClass, const std::string& testName);
-    void applyFrontEndErrorMap() { applyErrorMap(frontEndName, frontEndName); }
+    void applyFrontEndErrorMap() { applyErrorMap(kFrontEndName, kFrontEndName); }
 };
 
 // An error of the host's request itself (a bad parameter); renders like MdaError.

@@ -45,7 +45,7 @@ void XmlStreamer::streamAttributes(ptstream& s, bool writing, XmlAttributeList& 
 // Children are read into place: as the list grows, the stream follows the children read so
 // far to their new place (and the list mends their own children's links).
 void XmlStreamer::readChildren(iptstream& in, XmlObject& element) {
-    const uint64_t count = in.readCount(iptstream::minimumObjectBytes);
+    const uint64_t count = in.readCount(iptstream::kMinimumObjectBytes);
     for (uint64_t i = 0; i < count; ++i) {
         XmlChildren& children = element.children;
         const XmlObject* before = children.data();
@@ -70,7 +70,7 @@ void XmlStreamer::stream(XmlObject& element, ptstream& s, bool writing) {
         }
         // The depth follows from the parent (already complete); a root keeps a sane one.
         if (element.parent == nullptr && depth > 0 &&
-            static_cast<uint64_t>(depth) <= iptstream::maximumNesting) {
+            static_cast<uint64_t>(depth) <= iptstream::kMaximumNesting) {
             element.setDepth(depth);
         } else {
             element.setDepth(element.parent != nullptr ? element.parent->depth() + 1 : 0);

@@ -11,11 +11,11 @@
 
 namespace {
 
-constexpr unsigned maskBits = sizeof(uintptr_t) * 8;
+constexpr unsigned kMaskBits = sizeof(uintptr_t) * 8;
 
 uintptr_t maskOf(const cpu_set_t& set) {
     uintptr_t mask = 0;
-    for (unsigned cpu = 0; cpu < maskBits; ++cpu) {
+    for (unsigned cpu = 0; cpu < kMaskBits; ++cpu) {
         if (CPU_ISSET(cpu, &set)) {
             mask |= uintptr_t{1} << cpu;
         }
@@ -26,7 +26,7 @@ uintptr_t maskOf(const cpu_set_t& set) {
 cpu_set_t setOf(uintptr_t mask) {
     cpu_set_t set;
     CPU_ZERO(&set);
-    for (unsigned cpu = 0; cpu < maskBits; ++cpu) {
+    for (unsigned cpu = 0; cpu < kMaskBits; ++cpu) {
         if (mask & (uintptr_t{1} << cpu)) {
             CPU_SET(cpu, &set);
         }
@@ -55,7 +55,7 @@ bool parseCpuList(const std::string& text, uintptr_t& mask) {
             }
             at = end;
         }
-        for (unsigned long cpu = first; cpu <= last && cpu < maskBits; ++cpu) {
+        for (unsigned long cpu = first; cpu <= last && cpu < kMaskBits; ++cpu) {
             mask |= uintptr_t{1} << cpu;
         }
         any = true;
@@ -92,7 +92,7 @@ bool readSystemAffinity(uintptr_t& mask) {
         return false;
     }
     mask = 0;
-    for (long cpu = 0; cpu < online && cpu < static_cast<long>(maskBits); ++cpu) {
+    for (long cpu = 0; cpu < online && cpu < static_cast<long>(kMaskBits); ++cpu) {
         mask |= uintptr_t{1} << cpu;
     }
     return true;

@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr int lockTries = 10;
+constexpr int kLockTries = 10;
 
 bool setWholeFileLock(int descriptor, short type) {
     struct flock lock {};
@@ -22,7 +22,7 @@ bool lockWholeFile(int descriptor) {
     if (descriptor < 0) {
         return false;
     }
-    for (int attempt = 0; attempt < lockTries; ++attempt) {
+    for (int attempt = 0; attempt < kLockTries; ++attempt) {
         if (attempt > 0) {
             sleep(1);
         }

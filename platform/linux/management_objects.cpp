@@ -61,7 +61,7 @@ class PointingDeviceConnection : public ManagementConnection {
 
 }  // namespace
 
-std::unique_ptr<ManagementConnection> dvmConnectManagement(const std::string& namespaceText) {
+std::unique_ptr<ManagementConnection> connectManagement(const std::string& namespaceText) {
     if (strcasecmp(namespaceText.c_str(), kPointingDeviceNamespace) != 0) {
         return nullptr;
     }

@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-SystemVersion dvmGetSystemVersion() {
+SystemVersion readSystemVersion() {
     SystemVersion version;
     utsname names{};
     if (uname(&names) == 0) {

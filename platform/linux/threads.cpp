@@ -11,6 +11,10 @@
 
 PlatformThread::~PlatformThread() = default;
 
+ThreadFamily platformThreadFamily() {
+    return ThreadFamily::posix;
+}
+
 namespace {
 
 struct StartBlock {

@@ -2,7 +2,7 @@
 
 #include <time.h>
 
-uint32_t dvmGetTickCount() {
+uint32_t tickCount() {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
     uint64_t milliseconds =

@@ -235,6 +235,6 @@ class SysfsUsbTree : public UsbTree {
 
 }  // namespace
 
-std::unique_ptr<UsbTree> dvmOpenUsbTree() {
+std::unique_ptr<UsbTree> openUsbTree() {
     return std::make_unique<SysfsUsbTree>(sysfsRoot() / "bus" / "usb" / "devices");
 }

@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr int lockTries = 10;
+constexpr int kLockTries = 10;
 
 HANDLE handleOf(int descriptor) {
     return descriptor < 0 ? INVALID_HANDLE_VALUE
@@ -35,7 +35,7 @@ bool lockWholeFile(int descriptor) {
     if (file == INVALID_HANDLE_VALUE) {
         return false;
     }
-    for (int attempt = 0; attempt < lockTries; ++attempt) {
+    for (int attempt = 0; attempt < kLockTries; ++attempt) {
         if (attempt > 0) {
             Sleep(1000);
         }

@@ -232,7 +232,7 @@ ManagementObject managementObjectFrom(IWbemClassObject& object) {
     return converted;
 }
 
-std::unique_ptr<ManagementConnection> dvmConnectManagement(const std::string& namespaceText) {
+std::unique_ptr<ManagementConnection> connectManagement(const std::string& namespaceText) {
     auto connection = std::make_unique<WbemConnection>(namespaceText);
     if (!connection->connected()) {
         return nullptr;

@@ -16,7 +16,7 @@ SystemVersion systemVersionFromRecord(const OSVERSIONINFOA* record) {
     return version;
 }
 
-SystemVersion dvmGetSystemVersion() {
+SystemVersion readSystemVersion() {
     OSVERSIONINFOA info{};
     info.dwOSVersionInfoSize = sizeof(info);
     // Deprecated but still the record the USB rule is written for; without a manifest Windows

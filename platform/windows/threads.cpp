@@ -8,6 +8,10 @@
 
 PlatformThread::~PlatformThread() = default;
 
+ThreadFamily platformThreadFamily() {
+    return ThreadFamily::windows;
+}
+
 namespace {
 
 struct StartBlock {

@@ -2,6 +2,6 @@
 
 #include "platform/windows/windows_api.h"
 
-uint32_t dvmGetTickCount() {
+uint32_t tickCount() {
     return GetTickCount();
 }

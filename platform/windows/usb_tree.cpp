@@ -169,6 +169,6 @@ std::unique_ptr<UsbTree> makeIoControlUsbTree(std::unique_ptr<UsbDeviceIo> io) {
     return std::make_unique<IoControlUsbTree>(std::move(io));
 }
 
-std::unique_ptr<UsbTree> dvmOpenUsbTree() {
+std::unique_ptr<UsbTree> openUsbTree() {
     return makeIoControlUsbTree(openSystemUsbDeviceIo());
 }

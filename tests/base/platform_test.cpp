@@ -35,8 +35,8 @@ TEST(TickCount, DifferencesSurviveTheWrapAround) {
     for (const Case& c : cases) {
         EXPECT_EQ(ticksBetween(c.start, c.end), c.elapsed) << c.start << " " << c.end;
     }
-    uint32_t before = dvmGetTickCount();
-    EXPECT_LT(ticksBetween(before, dvmGetTickCount()), 60000u);
+    uint32_t before = tickCount();
+    EXPECT_LT(ticksBetween(before, tickCount()), 60000u);
 }
 
 std::string threadLog;

@@ -10,6 +10,7 @@
 
 #include "model/thread.h"
 #include "platform/atomic_wait.h"
+#include "platform/threads.h"
 #include "runtime/debug_log.h"
 #include "text/format_text.h"
 
@@ -59,14 +60,23 @@ int blockingBody(void* argument) {
     return body->result;
 }
 
-TEST(ThreadPhoManager, CreateMakesThePosixManagerAndSaysSo) {
+// Linux makes the POSIX manager, Windows the Windows one, and each says so.
+TEST(ThreadPhoManager, CreateMakesThePlatformsManagerAndSaysSo) {
     setDebugEnabled(true);
     testing::internal::CaptureStderr();
     std::unique_ptr<ThreadPhoManager> manager = ThreadPhoManager::Create(&blockingBody);
     std::string log = testing::internal::GetCapturedStderr();
     setDebugEnabled(false);
-    EXPECT_NE(dynamic_cast<ThreadPhoManagerPosix*>(manager.get()), nullptr);
-    EXPECT_EQ(log, "ThreadPhoManager::Create() is creating a ThreadPhoManagerPosix.\n");
+#ifdef _WIN32
+    const bool windows = true;
+#else
+    const bool windows = false;
+#endif
+    EXPECT_EQ(platformThreadFamily(), windows ? ThreadFamily::windows : ThreadFamily::posix);
+    EXPECT_EQ(dynamic_cast<ThreadPhoManagerWindows*>(manager.get()) != nullptr, windows);
+    EXPECT_EQ(dynamic_cast<ThreadPhoManagerPosix*>(manager.get()) != nullptr, !windows);
+    EXPECT_EQ(log, windows ? "ThreadPhoManager::Create() is creating a ThreadPhoManagerWindows.\n"
+                           : "ThreadPhoManager::Create() is creating a ThreadPhoManagerPosix.\n");
     EXPECT_EQ(manager->state, 0);
     EXPECT_EQ(manager->options, 1);
     EXPECT_EQ(manager->argument, nullptr);

@@ -49,8 +49,8 @@ struct SavedDevice {
 TEST_F(DeviceStateFile, DevicesInterfacesAndTestsComeBackLinkedToEachOther) {
     // Inserted out of name order; the file keeps the set's order.
     const SavedDevice saved[] = {
-        {"mouse1", "Trackball", "usb2", Interface::childRole, "buttonTest", 3},
-        {"mouse0", "Mouse", "ps2", Interface::parentRole, "pointerTest", 1},
+        {"mouse1", "Trackball", "usb2", Interface::kChildRole, "buttonTest", 3},
+        {"mouse0", "Mouse", "ps2", Interface::kParentRole, "pointerTest", 1},
     };
     {
         FixtureComponent component;

@@ -116,9 +116,9 @@ TEST_F(DeviceTest, DeviceElementListsAttributesChildrenAndDiagnosable) {
     device.caption = "Mouse";
     device.description = "PS/2 Mouse";
     device.addPropertyEntry(new Interface("irq", "IRQ", "12", 0));
-    device.addInterface("usb1", "USB Port", "Root hub", Interface::childRole);
-    device.addInterface("ps2", "PS/2", "Port", Interface::parentRole);
-    device.addInterface("hid", "HID", "Sibling", Interface::siblingRole);
+    device.addInterface("usb1", "USB Port", "Root hub", Interface::kChildRole);
+    device.addInterface("ps2", "PS/2", "Port", Interface::kParentRole);
+    device.addInterface("hid", "HID", "Sibling", Interface::kSiblingRole);
     device.addInterface("odd", "Odd", "Role five", 5);
 
     EXPECT_EQ(device.catalogXml(false),
@@ -179,7 +179,7 @@ TEST_F(DeviceTest, NotificationTextAddsTheDescriptionOnlyWhenNew) {
 TEST_F(DeviceTest, ErrorWhileDescribingBecomesAChildAndStopsTheRest) {
     FixtureDevice device("pad0");
     device.failDescribe = true;
-    device.addInterface("usb1", "USB Port", "Root hub", Interface::childRole);
+    device.addInterface("usb1", "USB Port", "Root hub", Interface::kChildRole);
     const XmlObject element(device.catalogXml(false));
     EXPECT_EQ(element.getAttribute("diagnosable", "none"), "none");
     ASSERT_EQ(element.children.size(), 1u);
@@ -264,7 +264,7 @@ TEST_F(DeviceTest, CopyHoldsClonesThatReferToTheCopy) {
     source->caption = "Mouse";
     source->description = "USB Mouse";
     source->deviceClass = "mouseDevice";
-    source->addInterface("usb1", "USB Port", "Root hub", Interface::childRole);
+    source->addInterface("usb1", "USB Port", "Root hub", Interface::kChildRole);
     source->addPropertyEntry(new Interface("irq", "IRQ", "12", 0));
     source->addTest(new FixtureTest("t1", source.get()));
     source->addTest(new FixtureTest("t2", source.get()));
@@ -281,7 +281,7 @@ TEST_F(DeviceTest, CopyHoldsClonesThatReferToTheCopy) {
     EXPECT_TRUE(copy.propertyEntries.empty());
     ASSERT_EQ(copy.interfaces.size(), 1u);
     EXPECT_EQ(copy.interfaces[0].name, "usb1");
-    EXPECT_EQ(copy.interfaces[0].role, Interface::childRole);
+    EXPECT_EQ(copy.interfaces[0].role, Interface::kChildRole);
     ASSERT_EQ(copy.tests.size(), 2u);
     EXPECT_NE(copy.tests[0], sourceTest);
     EXPECT_EQ(copy.tests[0]->name, "t1");

@@ -24,7 +24,7 @@ TEST_F(StreamTest, DeviceAndInterfaceLayout) {
     device.caption = "Mouse";
     device.description = "PS/2";
     device.deviceClass = "notStored";
-    device.addInterface("usb1", "Port", "Hub", Interface::siblingRole);
+    device.addInterface("usb1", "Port", "Hub", Interface::kSiblingRole);
     device.addPropertyEntry(new Interface("irq", "IRQ", "12", 0));
 
     const std::string expected = Bytes()
@@ -62,7 +62,7 @@ TEST_F(StreamTest, DeviceAndInterfaceLayout) {
     EXPECT_EQ(restored->interfaces[0].name, "usb1");
     EXPECT_EQ(restored->interfaces[0].caption, "Port");
     EXPECT_EQ(restored->interfaces[0].description, "Hub");
-    EXPECT_EQ(restored->interfaces[0].role, Interface::siblingRole);
+    EXPECT_EQ(restored->interfaces[0].role, Interface::kSiblingRole);
 }
 
 TEST_F(StreamTest, TestLayoutKeepsThePersistedFieldsInOrder) {

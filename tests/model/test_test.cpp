@@ -13,7 +13,7 @@
 
 namespace {
 
-const char* const retriesParameter =
+const char* const kRetriesParameter =
     "  <parameter name=\"retries\" caption=\"Retries\" description=\"Number of retries if test "
     "fails\" type=\"int\" min=\"0\" max=\"5\" defaultValue=\"1\"/>\n";
 
@@ -35,7 +35,7 @@ TEST(TestDescriptionTest, PlainTestHasElevenFlagsAndTheRetriesParameter) {
                           "requiresMedia=\"0\" requiresEquipment=\"0\" quick=\"0\" complete=\"0\" "
                           "requiresWindow=\"0\" localOnly=\"0\" singleThread=\"0\" "
                           "destructive=\"0\" romTest=\"0\" fieldtest=\"0\">\n") +
-                  retriesParameter + "</test>\n");
+                  kRetriesParameter + "</test>\n");
 }
 
 TEST(TestDescriptionTest, EachFlagShowsAtItsPlace) {

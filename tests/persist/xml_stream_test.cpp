@@ -112,16 +112,16 @@ TEST_F(XmlStream, NestingIsBounded) {
         }
         return root;
     };
-    const XmlObject allowed = chain(static_cast<int>(iptstream::maximumNesting));
+    const XmlObject allowed = chain(static_cast<int>(iptstream::kMaximumNesting));
     std::unique_ptr<XmlObject> read = readElement(writeToBytes(&allowed));
     ASSERT_NE(read, nullptr);
     const XmlObject* deepest = read.get();
     while (!deepest->children.empty()) {
         deepest = &deepest->children[0];
     }
-    EXPECT_EQ(deepest->depth(), static_cast<int32_t>(iptstream::maximumNesting) - 1);
+    EXPECT_EQ(deepest->depth(), static_cast<int32_t>(iptstream::kMaximumNesting) - 1);
 
-    const XmlObject tooDeep = chain(static_cast<int>(iptstream::maximumNesting) + 1);
+    const XmlObject tooDeep = chain(static_cast<int>(iptstream::kMaximumNesting) + 1);
     EXPECT_EQ(readError(writeToBytes(&tooDeep)),
               "Objects nested too deeply in the persistence stream");
 }

@@ -370,7 +370,7 @@ TEST_F(TestRun, LoopAndRecordNumberPastAnyIntegerSaturate) {
 
 TEST_F(TestRun, TestTimeIsMeasuredAcrossTheTickWrapAround) {
     // A start 0xF0000000 ms (1118:28:51) back lies numerically after the current tick.
-    test->startTick = dvmGetTickCount() - 0xF0000000u;
+    test->startTick = tickCount() - 0xF0000000u;
     XmlObject result = test->resultXml();
     EXPECT_EQ(result.getAttribute("testTime", "").rfind("1118:28:5", 0), 0u)
         << result.getAttribute("testTime", "");

@@ -168,7 +168,7 @@ TEST_F(TranslatorTest, RestartingDiscardsEveryTable) {
     EXPECT_EQ(currentLanguage(), "it");
 }
 
-const char* const errorMapFile =
+const char* const kErrorMapFile =
     "<errorMap>"
     "<device class='mouseDevice'>"
     "<test name='pointerTest'>"
@@ -221,7 +221,7 @@ void expectErrorCases(const ErrorCase* cases, size_t count) {
 }
 
 TEST_F(TranslatorTest, ErrorMapsGiveCodesAndRepairActionsWithFallbacks) {
-    dir.write("sdl.err.xml", errorMapFile);
+    dir.write("sdl.err.xml", kErrorMapFile);
     dictionary("sdl.de.xml",
                entry("Replace the mouse", "Maus ersetzen") +
                    entry("Left button was not pressed", "Linke Taste nicht gedrückt"));
@@ -251,7 +251,7 @@ TEST_F(TranslatorTest, ErrorMapsGiveCodesAndRepairActionsWithFallbacks) {
 
 TEST_F(TranslatorTest, PendingTextsTakeTheTranslationOfALaterDictionary) {
     dictionary("sdl.ja.xml", entry("Replace the mouse", "first"));
-    dir.write("sdl.err.xml", errorMapFile);
+    dir.write("sdl.err.xml", kErrorMapFile);
     dir.write("vmlhw.err.xml",
               "<e><message name='laterName'>Defined later</message>"
               "<device class='mouseDevice'><test name='pointerTest'>"
@@ -279,7 +279,7 @@ TEST_F(TranslatorTest, PendingTextsTakeTheTranslationOfALaterDictionary) {
 }
 
 TEST_F(TranslatorTest, ErrorMapsNeedTheTranslator) {
-    dir.write("sdl.err.xml", errorMapFile);
+    dir.write("sdl.err.xml", kErrorMapFile);
     loadErrorMap("sdl");
     const ErrorCase cases[] = {
         {"mouseDevice", "pointerTest", "Left button was not pressed", "Left button was not pressed",

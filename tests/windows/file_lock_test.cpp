@@ -68,10 +68,10 @@ TEST(FileLock, TenTriesAgainstAnotherProcessThenGivesUp) {
 
     std::FILE* file = std::fopen(path.c_str(), "rb");
     ASSERT_NE(file, nullptr);
-    const uint32_t start = dvmGetTickCount();
+    const uint32_t start = tickCount();
     EXPECT_FALSE(lockWholeFile(file));
     // Nine pauses of a second lie between the ten tries (Wine's tick runs a little slow).
-    EXPECT_GE(ticksBetween(start, dvmGetTickCount()), 8000u);
+    EXPECT_GE(ticksBetween(start, tickCount()), 8000u);
 
     dir.write("release", "");
     EXPECT_EQ(waitForExit(holder), 0u);

@@ -15,7 +15,7 @@ TEST(SystemVersion, IsTheSystemsRecordAndWalksUsbOnNtFiveAndLater) {
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
     ASSERT_TRUE(GetVersionExA(&info));
 #pragma GCC diagnostic pop
-    const SystemVersion version = dvmGetSystemVersion();
+    const SystemVersion version = readSystemVersion();
     EXPECT_EQ(version.majorVersion, info.dwMajorVersion);
     EXPECT_EQ(version.minorVersion, info.dwMinorVersion);
     EXPECT_EQ(version.usbWalkSupported,
@@ -44,9 +44,9 @@ TEST(SystemMessage, WordsForAFailureAndNothingForSuccess) {
 }
 
 TEST(TickCount, FollowsTheSystemTick) {
-    const uint32_t before = dvmGetTickCount();
+    const uint32_t before = tickCount();
     Sleep(200);
-    const uint32_t elapsed = ticksBetween(before, dvmGetTickCount());
+    const uint32_t elapsed = ticksBetween(before, tickCount());
     // Wine's tick may lag a little behind a sleep; an unrelated clock would be far off.
     EXPECT_GE(elapsed, 100u);
     EXPECT_LT(elapsed, 10000u);

@@ -361,7 +361,7 @@ std::string capturedDebug;
 TEST(UsbWalkUnderWine, IsMadeAndFindsNoController) {
     const char* expected = std::getenv("DURIZER_WINE_VERSION");
     const std::string expectedVersion = expected != nullptr ? expected : "6.1";
-    const SystemVersion version = dvmGetSystemVersion();
+    const SystemVersion version = readSystemVersion();
     EXPECT_EQ(std::to_string(version.majorVersion) + "." + std::to_string(version.minorVersion),
               expectedVersion);
     EXPECT_TRUE(version.usbWalkSupported);
