@@ -142,7 +142,10 @@ bool XmlObject::saveFile(const std::string& path, bool scrambled) {
         }
         file.write(piece, static_cast<std::streamsize>(length));
     });
-    writeTo(output, 0, false, true);
+    if (parent == nullptr) {
+        normaliseDeclaration();
+    }
+    writeTo(output, 0, false);
     output.finish();
     file.close();
     return !file.fail();

@@ -234,8 +234,12 @@ class XmlObject : public Persistent {
     // Takes the element in its new place below a parent: no declaration and no depth of its
     // own anywhere below.
     void settleBelowParent();
-    void writeTo(std::string& out, int32_t baseDepth, bool asRoot, bool keepNormalised) const;
-    void writeTo(XmlOutput& out, int32_t baseDepth, bool asRoot, bool keepNormalised) const;
+    void writeTo(std::string& out, int32_t baseDepth, bool asRoot) const;
+    void writeTo(XmlOutput& out, int32_t baseDepth, bool asRoot) const;
+    // The writer's first step, kept in the element by the non-const writers: a declaration that
+    // does not start with "version" gets it in front (the value of a "version" in any case, or
+    // 1.0), and loses every other "version".
+    void normaliseDeclaration();
 };
 
 static_assert(sizeof(XmlObject) == 48);

@@ -166,10 +166,10 @@ class XmlParser {
     void storeAttribute(XmlObject& element, const char* nameFrom, const char* nameTo,
                         const char* valueFrom, const char* valueTo,
                         std::unique_ptr<AttributeIndex>& index);
-    [[noreturn]] static void raiseScanError(const XmlObject& element, Failure failure, char found,
+    [[noreturn]] static void raiseScanError(XmlObject& element, Failure failure, char found,
                                             const char* spanFrom, const char* spanTo,
                                             const char* callStart, bool nested);
-    [[noreturn]] static void raiseParseError(const XmlObject& element, const std::string& reason,
+    [[noreturn]] static void raiseParseError(XmlObject& element, const std::string& reason,
                                              const char* callStart, bool nested);
 
     XmlObject& owner_;
@@ -197,7 +197,7 @@ enum class XmlParser::Failure : int {
     nestedTooDeep,
 };
 
-void XmlParser::raiseScanError(const XmlObject& element, Failure failure, char found,
+void XmlParser::raiseScanError(XmlObject& element, Failure failure, char found,
                                const char* spanFrom, const char* spanTo, const char* callStart,
                                bool nested) {
     const std::string name = element.name;
@@ -237,15 +237,18 @@ void XmlParser::raiseScanError(const XmlObject& element, Failure failure, char f
     raiseParseError(element, reason, callStart, nested);
 }
 
-void XmlParser::raiseParseError(const XmlObject& element, const std::string& reason,
+void XmlParser::raiseParseError(XmlObject& element, const std::string& reason,
                                 const char* callStart, bool nested) {
     std::string message = "XML Parsing Error (line " + std::to_string(counters.line) +
                           ", position " + std::to_string(counters.position) + ") " + reason;
     // A nested call fills a child in place; it is reported as the fresh root it stands for.
+    if (nested || element.parent == nullptr) {
+        element.normaliseDeclaration();
+    }
     if (nested) {
-        element.writeTo(message, element.depth(), true, true);
+        element.writeTo(message, element.depth(), true);
     } else {
-        element.writeTo(message, 0, false, true);
+        element.writeTo(message, 0, false);
     }
     debugLog("XML:'%s'\n", callStart);
     throw std::runtime_error(message);

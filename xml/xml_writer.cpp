@@ -154,25 +154,23 @@ class XmlWriter {
     // parent is set (an element read by a nested parse is reported as the fresh root it would
     // be).
     static void writeElement(XmlOutput& out, const XmlObject& element, int32_t depth,
-                             int32_t baseDepth, bool asRoot, bool keepNormalised);
+                             int32_t baseDepth, bool asRoot);
 
   private:
-    static void writeDeclaration(XmlOutput& out, const XmlObject& element, bool keepNormalised);
+    static void writeDeclaration(XmlOutput& out, const XmlObject& element);
     static void writeChildren(XmlOutput& out, const XmlObject& element, int32_t depth,
-                              int32_t baseDepth, bool keepNormalised);
+                              int32_t baseDepth);
 };
 
-void XmlWriter::writeDeclaration(XmlOutput& out, const XmlObject& element, bool keepNormalised) {
+// Writes the declaration with the version first; the element's own order is left as it is
+// (the non-const writers have normalised it beforehand).
+void XmlWriter::writeDeclaration(XmlOutput& out, const XmlObject& element) {
     const XmlAttributeList& declaration = element.extras()->declaration;
     std::vector<XmlAttribute> normalised;
     const XmlAttribute* written = declaration.data();
     size_t count = declaration.size();
     if (declaration.front().name != "version") {
         normalised = versionFirst(declaration);
-        if (keepNormalised) {
-            // Only reached from the non-const entry points.
-            element.extras()->declaration = normalised;
-        }
         written = normalised.data();
         count = normalised.size();
     }
@@ -188,7 +186,7 @@ void XmlWriter::writeDeclaration(XmlOutput& out, const XmlObject& element, bool 
 // size of its first children: growing by doubling copies the text written so far each time
 // and takes fresh memory for it.
 void XmlWriter::writeChildren(XmlOutput& out, const XmlObject& element, int32_t depth,
-                              int32_t baseDepth, bool keepNormalised) {
+                              int32_t baseDepth) {
     const size_t count = element.children.size();
     const size_t start = out.written();
     for (size_t i = 0; i < count; ++i) {
@@ -200,19 +198,19 @@ void XmlWriter::writeChildren(XmlOutput& out, const XmlObject& element, int32_t 
         const XmlObjectExtras* extras = child.extras();
         const int32_t childDepth =
             extras != nullptr && extras->depthSet ? extras->depth : depth + 1;
-        writeElement(out, child, childDepth, baseDepth, false, keepNormalised);
+        writeElement(out, child, childDepth, baseDepth, false);
     }
 }
 
 void XmlWriter::writeElement(XmlOutput& out, const XmlObject& element, int32_t depth,
-                             int32_t baseDepth, bool asRoot, bool keepNormalised) {
+                             int32_t baseDepth, bool asRoot) {
     const int32_t levels = depth - baseDepth;
     const size_t indent = levels > 0 ? 2 * static_cast<size_t>(levels) : 0;
     const XmlObjectExtras* extras = element.extras();
 
     if (extras != nullptr) {
         if ((asRoot || element.parent == nullptr) && !extras->declaration.empty()) {
-            writeDeclaration(out, element, keepNormalised);
+            writeDeclaration(out, element);
         }
         for (const std::string& instruction : extras->instructions) {
             if (!instruction.empty()) {
@@ -246,7 +244,7 @@ void XmlWriter::writeElement(XmlOutput& out, const XmlObject& element, int32_t d
     if (!element.children.empty() && element.value.empty()) {
         out.append('\n');
     }
-    writeChildren(out, element, depth, baseDepth, keepNormalised);
+    writeChildren(out, element, depth, baseDepth);
     if (named) {
         if (!element.children.empty()) {
             out.appendBlanks(indent);
@@ -257,43 +255,48 @@ void XmlWriter::writeElement(XmlOutput& out, const XmlObject& element, int32_t d
     }
 }
 
-void XmlObject::writeTo(XmlOutput& out, int32_t baseDepth, bool asRoot, bool keepNormalised) const {
-    XmlWriter::writeElement(out, *this, depth(), baseDepth, asRoot, keepNormalised);
+void XmlObject::writeTo(XmlOutput& out, int32_t baseDepth, bool asRoot) const {
+    XmlWriter::writeElement(out, *this, depth(), baseDepth, asRoot);
 }
 
-void XmlObject::writeTo(std::string& out, int32_t baseDepth, bool asRoot,
-                        bool keepNormalised) const {
+void XmlObject::writeTo(std::string& out, int32_t baseDepth, bool asRoot) const {
     StringOutput output(out);
-    writeTo(output, baseDepth, asRoot, keepNormalised);
+    writeTo(output, baseDepth, asRoot);
+}
+
+void XmlObject::normaliseDeclaration() {
+    XmlObjectExtras* own = extras();
+    if (own != nullptr && !own->declaration.empty() && own->declaration.front().name != "version") {
+        own->declaration = versionFirst(own->declaration);
+    }
 }
 
 std::ostream& XmlObject::write(std::ostream& out) {
-    PieceOutput output([&out](const char* piece, size_t length) {
-        out.write(piece, static_cast<std::streamsize>(length));
-    });
-    writeTo(output, 0, false, true);
-    output.finish();
-    return out;
+    if (parent == nullptr) {
+        normaliseDeclaration();
+    }
+    return std::as_const(*this).write(out);
 }
 
 std::ostream& XmlObject::write(std::ostream& out) const {
     PieceOutput output([&out](const char* piece, size_t length) {
         out.write(piece, static_cast<std::streamsize>(length));
     });
-    writeTo(output, 0, false, false);
+    writeTo(output, 0, false);
     output.finish();
     return out;
 }
 
 std::string XmlObject::toText() {
-    std::string out;
-    writeTo(out, 0, false, true);
-    return out;
+    if (parent == nullptr) {
+        normaliseDeclaration();
+    }
+    return std::as_const(*this).toText();
 }
 
 std::string XmlObject::toText() const {
     std::string out;
-    writeTo(out, 0, false, false);
+    writeTo(out, 0, false);
     return out;
 }
 

@@ -223,6 +223,26 @@ TEST(XmlElement, DeclarationIsNormalisedToVersionFirst) {
     }
 }
 
+// The declaration's attributes are read and removed as an element's are: names in any case,
+// the first match read, every match removed.
+TEST(XmlElement, DeclarationAttributesReadAndRemovedLikeAttributes) {
+    XmlObject root("<r/>");
+    EXPECT_EQ(root.getDeclarationAttribute("version", "none"), "none");
+    root.removeDeclarationAttribute("version");  // nothing to remove
+    EXPECT_TRUE(root.declaration().empty());
+
+    root.declaration() = {{"Encoding", "UTF-8"}, {"version", ""}, {"VERSION", "2"}};
+    EXPECT_EQ(root.getDeclarationAttribute("encoding", "x"), "UTF-8");
+    EXPECT_EQ(root.getDeclarationAttribute("Version", "1.0"), "");  // empty, but there
+    EXPECT_EQ(root.getDeclarationAttribute("standalone", "no"), "no");
+    root.removeDeclarationAttribute("version");
+    ASSERT_EQ(root.declaration().size(), 1u);
+    EXPECT_EQ(root.declaration().front().name, "Encoding");
+    root.removeDeclarationAttribute("ENCODING");
+    EXPECT_TRUE(root.declaration().empty());
+    EXPECT_EQ(root.toText(), "<r/>\n");
+}
+
 TEST(XmlElement, ConstWriterNormalisesWithoutStoring) {
     XmlObject root("<r/>");
     root.declaration() = {{"encoding", "x"}};
