@@ -15,12 +15,58 @@ as_root() {
     fi
 }
 
+# A long step prints a line at least this often, so that a user sees the run move.
+PROGRESS_SECONDS=25
+
+# What a step's log says it has done: the last "[n/m]" of a build, or the count of tests done.
+progress_of() {
+    [ -f "$1" ] || return 0
+    grep -aoE '^\[[0-9]+/[0-9]+\]|^ *[0-9]+/[0-9]+ Test ' "$1" | tail -n 1 |
+        sed -E 's|^\[([0-9]+)/([0-9]+)\]$|built \1 of \2|; s|^ *([0-9]+)/([0-9]+) Test $|\1 of \2 tests done|' ||
+        true
+}
+
+# progress_lines LABEL LOG: every PROGRESS_SECONDS until it is stopped (or its script has
+# gone), one line: how long the step has run, what its LOG says it has done, and LABEL.
+progress_lines() {
+    local label="$1" log="$2" script=$$ seconds=0 sleeper="" done
+    trap '[ -z "$sleeper" ] || kill "$sleeper" 2>/dev/null; exit 0' TERM
+    while kill -0 "$script" 2>/dev/null; do
+        sleep 1 &
+        sleeper=$!
+        wait "$sleeper" || true
+        seconds=$((seconds + 1))
+        if [ $((seconds % PROGRESS_SECONDS)) -eq 0 ]; then
+            done="$(progress_of "$log")"
+            echo "  ... ${seconds} s: ${done:+$done, }$label"
+        fi
+    done
+}
+
+# with_progress LABEL LOG COMMAND...: runs the command, its output going to LOG (or, when LOG
+# is empty, where the caller's goes), while progress_lines reports on it.
+with_progress() {
+    local label="$1" log="$2"
+    shift 2
+    progress_lines "$label" "$log" &
+    local reporter=$!
+    local status=0
+    if [ -n "$log" ]; then
+        "$@" >"$log" 2>&1 || status=$?
+    else
+        "$@" || status=$?
+    fi
+    kill "$reporter" 2>/dev/null || true
+    wait "$reporter" 2>/dev/null || true
+    return "$status"
+}
+
 # run_quietly LOG COMMAND...: the command's output goes to LOG, which is shown on failure.
 run_quietly() {
     local log="$1"
     shift
     mkdir -p "$(dirname "$log")"
-    if ! "$@" >"$log" 2>&1; then
+    if ! with_progress "${log#"$DURIZER_ROOT"/}" "$log" "$@"; then
         echo "FAILED: $*" >&2
         cat "$log" >&2
         echo "(full log: $log)" >&2
@@ -79,17 +125,64 @@ run_tests() {
     local dir="$1"
     shift
     local log
-    log="$LOG_DIR/ctest-$(echo "$dir" | tr '/' '-').log"
-    mkdir -p "$LOG_DIR"
-    if ctest --test-dir "$dir" --output-on-failure -j "$JOBS" "$@" >"$log" 2>&1; then
-        grep -E "tests passed|Total Test time" "$log" || true
-        # Tests that skipped themselves, with the reason ctest gives.
-        sed -n '/The following tests did not run:/,/^$/p' "$log"
+    log="$(test_log "$dir")"
+    if ctest_logged "$dir" "$log" "$@"; then
+        test_summary "$log"
         return 0
     fi
-    # Everything except the start lines and those of passed tests: the failures in full and
-    # the summary.
-    grep -v -E '^ +Start +[0-9]+: |^ *[0-9]+/[0-9]+ Test +#[0-9]+: .* +Passed +' "$log" >&2 || true
-    echo "(full log: $log)" >&2
+    test_failures "$log"
     return 1
+}
+
+# run_tests_retrying_unstarted DIR [ctest options...]: run_tests for the build under Wine, which
+# now and then fails to start one of several hundred programs; that program writes nothing at
+# all. Such a test, and only such a test, runs once more, and the output says so.
+run_tests_retrying_unstarted() {
+    local dir="$1"
+    shift
+    local log junit unstarted
+    log="$(test_log "$dir")"
+    junit="${log%.log}.xml"
+    if ctest_logged "$dir" "$log" --output-junit "$junit" "$@"; then
+        test_summary "$log"
+        return 0
+    fi
+    if unstarted="$(python3 "$DURIZER_ROOT/scripts/unstarted_tests.py" "$junit")"; then
+        local names="${unstarted%%$'\n'*}" pattern="${unstarted#*$'\n'}"
+        echo "Wine did not start the program of these tests (no output at all); running them" \
+            "once more: $names" | tee -a "$log"
+        if ctest_logged "$dir" "${log%.log}-again.log" -R "^($pattern)\$" "$@"; then
+            test_summary "${log%.log}-again.log"
+            return 0
+        fi
+        log="${log%.log}-again.log"
+    fi
+    test_failures "$log"
+    return 1
+}
+
+test_log() {
+    mkdir -p "$LOG_DIR"
+    echo "$LOG_DIR/ctest-$(echo "$1" | tr '/' '-').log"
+}
+
+# ctest_logged DIR LOG [ctest options...]: the tests of DIR, their output in LOG.
+ctest_logged() {
+    local dir="$1" log="$2"
+    shift 2
+    with_progress "${log#"$DURIZER_ROOT"/}" "$log" \
+        ctest --test-dir "$dir" --output-on-failure -j "$JOBS" "$@"
+}
+
+# The summary lines, and the tests that skipped themselves with the reason ctest gives.
+test_summary() {
+    grep -E "tests passed|Total Test time" "$1" || true
+    sed -n '/The following tests did not run:/,/^$/p' "$1"
+}
+
+# Everything except the start lines and those of passed tests: the failures in full and the
+# summary.
+test_failures() {
+    grep -v -E '^ +Start +[0-9]+: |^ *[0-9]+/[0-9]+ Test +#[0-9]+: .* +Passed +' "$1" >&2 || true
+    echo "(full log: $1)" >&2
 }

@@ -8,30 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include "failure_file_environment.h"
 #include "host/system.h"
 #include "library_host.h"
-#include "support/file_size_limit.h"
 #include "xml/xml_object.h"
 
 namespace {
-
-// A text file: its line end is the platform's.
-#ifdef _WIN32
-const char* const kFailureText = "<diagVersion>9.3.0.4614A (x86_64)</diagVersion>\r\n";
-#else
-const char* const kFailureText = "<diagVersion>9.3.0.4614A (x86_64)</diagVersion>\n";
-#endif
-
-void setEnvironment(bool factory, bool bootCd) {
-    if (factory) {
-        writeFile("diagconfig.xml", "<diagconfig><factory/></diagconfig>");
-    }
-    if (bootCd) {
-        setEnvironmentVariable("KESTRIX_CD", "1");
-    } else {
-        setEnvironmentVariable("KESTRIX_CD", nullptr);
-    }
-}
 
 TEST(FailureFile, WrittenOnlyOnAFactoryBootCdForALibraryName) {
     struct Case {
@@ -124,21 +106,6 @@ TEST(FailureFile, AnExistingFileIsLeftAlone) {
         std::string name = "durizer.so";
         library().createFailureLogFile(name);
         EXPECT_EQ(readFile("durizer.so.failure.version"), "older");
-    });
-}
-
-// A file cut short by a full disk is removed, so that the next failure writes it whole.
-TEST(FailureFile, FileThatCouldNotBeWrittenIsRemoved) {
-    inFreshProcess([] {
-        setEnvironment(true, true);
-        std::string name = "durizer.so";
-        {
-            FileSizeLimit full(0);
-            library().createFailureLogFile(name);
-        }
-        EXPECT_EQ(directoryEntries(), std::vector<std::string>{"diagconfig.xml"});
-        library().createFailureLogFile(name);
-        EXPECT_EQ(readFile("durizer.so.failure.version"), kFailureText);
     });
 }
 

@@ -1,5 +1,5 @@
-// The library as a host sees it: what it exports, the calls before and after Initialize, the
-// reply buffers and the allocation pair.
+// The library as a host sees it: the calls before and after Initialize, the reply buffers and
+// the allocation pair (surface_linux_test.cpp: what it exports).
 
 #include <cstdio>
 #include <cstring>
@@ -22,45 +22,6 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 namespace {
 
 const char* const kConfig = R"(<config component="durizer.so"/>)";
-
-TEST(Exports, DynamicSymbolTableHoldsExactlyTheCInterface) {
-    const std::string command =
-        std::string("nm -D --defined-only ") + DURIZER_LIBRARY_PATH + " 2>/dev/null";
-    std::FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::set<std::string> names;
-    char line[1024];
-    while (std::fgets(line, sizeof line, pipe) != nullptr) {
-        std::istringstream fields(line);
-        std::string address, type, name;
-        fields >> address >> type >> name;
-        if (!name.empty()) {
-            names.insert(name.substr(0, name.find('@')));
-        }
-    }
-    ASSERT_EQ(pclose(pipe), 0);
-    const std::set<std::string> expected = {"Initialize",
-                                            "InitializeTCTranslator",
-                                            "Uninitialize",
-                                            "IsInitialized",
-                                            "ExecuteXMLCommand",
-                                            "FreeLastExecuteXMLCommandResult",
-                                            "SetCallback",
-                                            "FreeLastSetCallbackResult",
-                                            "SetDataRepositoryProvider",
-                                            "CreateTestComponentFailureLogFile",
-                                            "MdaAlloc",
-                                            "MdaFree",
-                                            "dvmIsVorpel",
-                                            "dvmIsDiagsCD",
-                                            "dvmIsFactory",
-                                            "dvmIsBrisane",
-                                            "dvmIsOnline",
-                                            "dvmIsSurveyOnly",
-                                            "dvmUseHealthDriver",
-                                            "dvmIsWinPE"};
-    EXPECT_EQ(names, expected);
-}
 
 TEST(Exports, BeforeInitializeEveryCallAnswersOrDoesNothing) {
     inFreshProcess([] {

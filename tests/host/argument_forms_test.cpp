@@ -11,10 +11,6 @@
 
 namespace {
 
-using Environment = std::vector<std::pair<std::string, std::string>>;
-
-const std::string kFixtures = DURIZER_FIXTURES_DIR;
-
 // Online, with the saved answer of one PS/2 mouse as the machine's devices on every platform.
 const Environment kOneMouse = {{"KESTRIX_CD", ""},
                                {"VORPEL", ""},

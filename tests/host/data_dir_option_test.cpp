@@ -13,9 +13,6 @@
 
 namespace {
 
-const std::vector<std::pair<std::string, std::string>> kOnline = {{"KESTRIX_CD", ""},
-                                                                  {"VORPEL", ""}};
-
 TEST(DataDirOption, SessionReadsTheComponentsFilesThere) {
     TempDir start;
     const std::string data = start.file("data files");

@@ -12,10 +12,6 @@
 
 namespace {
 
-using Environment = std::vector<std::pair<std::string, std::string>>;
-
-const std::string kFixtures = DURIZER_FIXTURES_DIR;
-
 #if defined(_WIN32)
 constexpr bool kWindows = true;
 #else

@@ -10,7 +10,7 @@
 #include "support/child_process.h"
 
 HostRun runHost(const std::vector<std::string>& args, const std::string& directory,
-                const std::vector<std::pair<std::string, std::string>>& environment) {
+                const Environment& environment) {
     const std::string outPath = directory + "/.host-stdout";
     const std::string errPath = directory + "/.host-stderr";
     EnvironmentChanges changes;

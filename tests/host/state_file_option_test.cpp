@@ -17,16 +17,9 @@
 namespace {
 
 namespace fs = std::filesystem;
-using Environment = std::vector<std::pair<std::string, std::string>>;
 
 // The component as the first object pointer: tag 3, index 0, its class, version 0.
 const std::string kHeader = Bytes().u8(3).u32(0).text("MouseTestComponent").u32(0).data;
-
-Environment offlineOnPs2Mouse() {
-    return {{"KESTRIX_CD", "1"},
-            {"VORPEL", ""},
-            {"DURIZER_SYSFS_ROOT", std::string(DURIZER_FIXTURES_DIR) + "/sysfs-ps2"}};
-}
 
 std::vector<std::string> namesIn(const std::string& directory) {
     std::vector<std::string> names;
@@ -112,31 +105,6 @@ TEST(StateOption, StateThatCannotBeSavedFailsTheSession) {
                   std::string::npos)
             << run.err;
     }
-}
-
-TEST(StateCommand, ShowsTheDevicesAndTestsAsIdDoes) {
-    TempDir dir;
-    const HostRun saved = runHost({"--state", "state.bin", "id"}, dir.path(), offlineOnPs2Mouse());
-    ASSERT_EQ(saved.status, 0) << saved.err;
-    const std::string bytes = readFile(dir.file("state.bin"));
-
-    // Neither the library nor the devices are needed to read it.
-    const HostRun shown =
-        runHost({"state", "state.bin"}, dir.path(), {{"DURIZER_SYSFS_ROOT", dir.file("nothing")}});
-    EXPECT_EQ(shown.status, 0) << shown.err;
-    EXPECT_EQ(shown.err, "");
-    const std::string device = saved.out.substr(saved.out.find("  <device"));
-    EXPECT_EQ(shown.out, "<stateFile component=\"durizer.so\">\n" +
-                             device.substr(0, device.rfind("</idResult>")) + "</stateFile>\n");
-    EXPECT_EQ(readFile(dir.file("state.bin")), bytes);
-
-    const HostRun json = runHost({"--format", "json", "state", "state.bin"}, dir.path());
-    EXPECT_EQ(json.status, 0);
-    EXPECT_EQ(json.out.rfind("{\"element\":\"stateFile\",\"attributes\":{\"component\":"
-                             "\"durizer.so\"},\"children\":[{\"element\":\"device\"",
-                             0),
-              0u)
-        << json.out;
 }
 
 TEST(StateCommand, DamagedOrMissingFileIsAnError) {

@@ -7,20 +7,12 @@
 #include <string>
 
 #include "component/component.h"
-#include "host/system.h"
 #include "mouse/mouse_device.h"
 #include "mouse/mouse_test_component.h"
-#include "persist/class_registry.h"
+#include "mouse_fixtures.h"
 #include "persist/ptstream.h"
-#include "persist/state_file.h"
-#include "sysfs_root.h"
 
 namespace {
-
-void registerMouseClasses() {
-    registerClass("MouseTestComponent", &buildPersistent<MouseTestComponent>);
-    registerClass("MouseDevice", &buildPersistent<MouseDevice>);
-}
 
 // Little-endian encodings of the stream.
 std::string u32(uint32_t value) {
@@ -36,14 +28,6 @@ std::string u64(uint64_t value) {
 std::string text(const std::string& value) {
     return u32(static_cast<uint32_t>(value.size())) + value;
 }
-
-class MouseStream : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        theComponent = nullptr;
-        registerMouseClasses();
-    }
-};
 
 TEST_F(MouseStream, DeviceLayoutAfterTheDeviceFields) {
     MouseDevice device;
@@ -113,45 +97,6 @@ TEST_F(MouseStream, EmptyComponentIs43Bytes) {
     }
     EXPECT_EQ(bytes.str(), std::string("\x03", 1) + u32(0) + text("MouseTestComponent") + u32(0) +
                                u64(0) + u32(0));
-}
-
-TEST_F(MouseStream, StateFileKeepsIdentifiedDevices) {
-    setEnvironmentVariable("KESTRIX_CD", nullptr);
-    setEnvironmentVariable("VORPEL", nullptr);
-    SysfsRoot root("sysfs-laptop");
-    const std::string path =
-        (std::filesystem::temp_directory_path() /
-         ("durizer-mouse-state-" + std::to_string(reinterpret_cast<uintptr_t>(this))))
-            .string();
-    {
-        MouseTestComponent component;
-        component.componentName = "mouse";
-        theComponent = &component;
-        component.discoverPointingDevices();
-        theComponent = nullptr;
-        ASSERT_EQ(component.devices.size(), 2u);
-        ASSERT_TRUE(writeStateFile(path, component));
-    }
-    StateFileResult result = readStateFile(path, "MouseTestComponent");
-    std::remove(path.c_str());
-    ASSERT_EQ(result.status, StateFileStatus::loaded) << result.reason;
-    auto* restored = dynamic_cast<MouseTestComponent*>(result.root.get());
-    ASSERT_NE(restored, nullptr);
-    EXPECT_EQ(restored->componentName, "mouse");
-    std::vector<std::string> lines;
-    for (const Device* device : restored->devices) {
-        const auto* mouse = dynamic_cast<const MouseDevice*>(device);
-        ASSERT_NE(mouse, nullptr);
-        lines.push_back(mouse->name + "|" + mouse->caption + "|" + mouse->description + "|" +
-                        mouse->irq + "|" + mouse->mouseType + "|" + mouse->deviceDriver + "|" +
-                        mouse->sampleRate + "|" + mouse->resolution);
-    }
-    EXPECT_EQ(lines, (std::vector<std::string>{
-                         "mouse0|SynPS/2 Synaptics TouchPad|PS/2 Mouse|12|SynPS/2 Synaptics "
-                         "TouchPad|mouse|80|200",
-                         "mouse1|TPPS/2 IBM TrackPoint|PS/2 Mouse|12|TPPS/2 IBM "
-                         "TrackPoint|mouse|100|200",
-                     }));
 }
 
 }  // namespace

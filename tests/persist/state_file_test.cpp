@@ -1,8 +1,5 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#ifndef _WIN32
-#include <unistd.h>
-#endif
 
 #include <algorithm>
 #include <atomic>
@@ -22,58 +19,14 @@
 #include "persist/state_file.h"
 #include "platform/file_read.h"
 #include "platform/file_replace.h"
+#include "state_file_fixture.h"
 #include "support/child_process.h"
-#include "support/file_size_limit.h"
-#include "support/ordinary_user.h"
 #include "test_classes.h"
 
 using namespace wire;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string fileBytes(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << file.rdbuf();
-    return bytes.str();
-}
-
-void putFile(const fs::path& path, const std::string& bytes) {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file << bytes;
-}
-
-class StateFile : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        registerTestClasses();
-        const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        directory = fs::temp_directory_path() / ("durizer-persist-" + std::string(info->name()) +
-                                                 "-" + std::to_string(std::random_device{}()));
-        fs::create_directories(directory);
-        path = (directory / "state.bin").string();
-    }
-    void TearDown() override {
-        std::error_code error;
-        fs::permissions(directory, fs::perms::owner_all, fs::perm_options::add, error);
-        fs::remove_all(directory, error);
-    }
-
-    std::string validFile() {
-        StandInComponent component;
-        component.name = "mouse";
-        for (const char* name : {"mouse0", "mouse1"}) {
-            Item* item = new Item(name);
-            component.items.insert(item);
-        }
-        EXPECT_TRUE(writeStateFile(path, &component));
-        return fileBytes(path);
-    }
-
-    fs::path directory;
-    std::string path;
-};
 
 TEST_F(StateFile, EmptyComponentIsWrittenAs43Bytes) {
     StandInComponent component;
@@ -159,37 +112,6 @@ TEST_F(StateFile, EarlierDamagedFilesAreKept) {
     }
 }
 
-std::vector<std::string> entriesOf(const fs::path& directory) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(directory)) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-// A save that cannot complete leaves the previous state as it was, and says why.
-TEST_F(StateFile, FailedSaveKeepsThePreviousFile) {
-    const std::string previous = validFile();
-    StandInComponent empty;
-    std::string reason;
-    {
-        FileSizeLimit full(10);
-        EXPECT_FALSE(writeStateFile(path, &empty, &reason));
-    }
-    EXPECT_EQ(reason, std::strerror(EFBIG));
-    EXPECT_EQ(fileBytes(path), previous);
-    EXPECT_EQ(entriesOf(directory), std::vector<std::string>{"state.bin"});
-
-    FailingWriter failing;  // fails half way through the write
-    EXPECT_FALSE(writeStateFile(path, &failing));
-    EXPECT_EQ(fileBytes(path), previous);
-    EXPECT_EQ(entriesOf(directory), std::vector<std::string>{"state.bin"});
-
-    EXPECT_TRUE(writeStateFile(path, &empty));
-    EXPECT_EQ(fileBytes(path).size(), 43U);
-}
-
 TEST_F(StateFile, DirectoryAtThePathIsNotReplaced) {
     fs::create_directory(path);
     StandInComponent empty;
@@ -206,25 +128,6 @@ TEST_F(StateFile, LeftoverTemporaryDoesNotBlockTheSave) {
     StandInComponent empty;
     EXPECT_TRUE(writeStateFile(path, &empty));
     EXPECT_EQ(fileBytes(path).size(), 43U);
-}
-
-// The link stays, and the file it points to gets the new state.
-TEST_F(StateFile, SymbolicLinkAtThePathIsKept) {
-    fs::create_directory(directory / "real");
-    const fs::path target = directory / "real" / "state.bin";
-    putFile(target, "old");
-    fs::create_symlink("real/state.bin", path);
-    const std::string saved = validFile();
-    EXPECT_TRUE(fs::is_symlink(path));
-    EXPECT_EQ(fs::read_symlink(path), "real/state.bin");
-    EXPECT_EQ(fileBytes(target), saved);
-    EXPECT_EQ(entriesOf(directory / "real"), std::vector<std::string>{"state.bin"});
-    EXPECT_EQ(readStateFile(path, "MouseTestComponent").status, StateFileStatus::loaded);
-
-    fs::remove(target);  // a link to a file not written yet
-    EXPECT_TRUE(writeStateFile(path, StandInComponent()));
-    EXPECT_TRUE(fs::is_symlink(path));
-    EXPECT_EQ(fileBytes(target).size(), 43U);
 }
 
 // Runs the save step program (a process of its own) on `target`; its exit status.
@@ -292,56 +195,6 @@ TEST_F(StateFile, LaterSaveRemovesWhatKilledSavesLeftButNoRunningSave) {
     EXPECT_EQ(entriesOf(saves), expected);
 }
 
-#ifndef _WIN32
-// A group of this process that files do not get by default, or none.
-std::optional<gid_t> otherGroupOfThisProcess() {
-    if (geteuid() == 0) {
-        return static_cast<gid_t>(65534);  // root may give a file any group
-    }
-    std::vector<gid_t> groups(static_cast<size_t>(std::max(getgroups(0, nullptr), 0)));
-    groups.resize(static_cast<size_t>(
-        std::max(getgroups(static_cast<int>(groups.size()), groups.data()), 0)));
-    for (gid_t group : groups) {
-        if (group != getegid()) {
-            return group;
-        }
-    }
-    return std::nullopt;
-}
-
-// The replaced file's mode and group stay (as far as this process may set the group); a new
-// file gets the usual mode.
-TEST_F(StateFile, SaveKeepsTheModeAndGroupOfTheFileItReplaces) {
-    const mode_t modes[] = {0600, 0640, 0444, 0604, 0755};
-    for (mode_t mode : modes) {
-        SCOPED_TRACE(mode);
-        validFile();
-        ASSERT_EQ(chmod(path.c_str(), mode), 0);
-        EXPECT_TRUE(writeStateFile(path, StandInComponent()));
-        struct stat info {};
-        ASSERT_EQ(stat(path.c_str(), &info), 0);
-        EXPECT_EQ(info.st_mode & 07777, mode);
-        EXPECT_EQ(fileBytes(path).size(), 43U);
-    }
-    if (const std::optional<gid_t> group = otherGroupOfThisProcess()) {
-        ASSERT_EQ(chown(path.c_str(), static_cast<uid_t>(-1), *group), 0);
-        EXPECT_TRUE(writeStateFile(path, StandInComponent()));
-        struct stat info {};
-        ASSERT_EQ(stat(path.c_str(), &info), 0);
-        EXPECT_EQ(info.st_gid, *group);
-    }
-
-    fs::remove(path);
-    const mode_t mask = umask(022);
-    EXPECT_TRUE(writeStateFile(path, StandInComponent()));
-    umask(mask);
-    struct stat created {};
-    ASSERT_EQ(stat(path.c_str(), &created), 0);
-    EXPECT_EQ(created.st_mode & 07777, 0644u);
-    EXPECT_EQ(entriesOf(directory), std::vector<std::string>{"state.bin"});
-}
-#endif
-
 // Saves racing for one path: every state read in between is one whole save or the other.
 TEST_F(StateFile, ConcurrentSavesNeverMix) {
     StandInComponent small;
@@ -390,32 +243,6 @@ TEST_F(StateFile, UnreadableThingAtThePathIsLeftAlone) {
     fs::create_directory(path);
     EXPECT_EQ(readStateFile(path, "MouseTestComponent").status, StateFileStatus::unreadable);
     EXPECT_TRUE(fs::is_directory(path));
-}
-
-// As a user bound by the directory's rights (the user nobody when the tests run as root).
-TEST_F(StateFile, UnwritableDirectoryKeepsThePreviousFile) {
-    const std::string previous = validFile();
-    const fs::perms readAndSearch = fs::perms::owner_read | fs::perms::owner_exec |
-                                    fs::perms::group_read | fs::perms::group_exec |
-                                    fs::perms::others_read | fs::perms::others_exec;
-    fs::permissions(directory, readAndSearch);
-    bool enforced = true;
-    asOrdinaryUser([&] {
-        if (std::ofstream(directory / "probe").is_open()) {
-            enforced = false;  // Windows: the directory's rights are not kept by this file system
-            return;
-        }
-        StandInComponent empty;
-        std::string reason;
-        EXPECT_FALSE(writeStateFile(path, &empty, &reason));
-        EXPECT_NE(reason.find("denied"), std::string::npos) << reason;
-        EXPECT_EQ(fileBytes(path), previous);
-    });
-    if (!enforced) {
-        GTEST_SKIP() << "directory rights are not enforced on this file system";
-    }
-    EXPECT_EQ(fileBytes(path), previous);
-    EXPECT_EQ(entriesOf(directory), std::vector<std::string>{"state.bin"});
 }
 
 }  // namespace

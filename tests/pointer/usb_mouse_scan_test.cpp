@@ -1,5 +1,5 @@
 // The USB mouse check: the walk over trees answered from tables, and the descriptor rule over
-// raw bytes (usb_tree_sysfs_test.cpp has the walk over the sysfs fixture trees).
+// raw bytes (usb_mouse_scan_linux_test.cpp has the walk over the sysfs fixture trees).
 #include <gtest/gtest.h>
 
 #include <algorithm>

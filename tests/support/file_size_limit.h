@@ -1,21 +1,11 @@
 #pragma once
 
-#ifdef _WIN32
-#include <cstdint>
-#include <limits>
-
-// Windows has no per-process file size limit: this one limits nothing, and the cases that need
-// a full disk are left out of the Windows build (tests/linux_only_tests.cmake).
-using rlim_t = uint64_t;
-inline constexpr rlim_t RLIM_INFINITY = std::numeric_limits<rlim_t>::max();
-class FileSizeLimit {
-  public:
-    explicit FileSizeLimit(rlim_t) {}
-};
-#else
 #include <sys/resource.h>
 
 #include <csignal>
+
+// Linux only: Windows has no file size limit of a process, so the tests of a full disk are
+// *_linux_test.cpp files.
 
 // Stops this process's writes to files at `bytes`, as a full disk would, whatever the user's
 // rights, while alive; a write past the limit fails with EFBIG instead of raising SIGXFSZ.
@@ -39,4 +29,3 @@ class FileSizeLimit {
     struct rlimit saved_ {};
     void (*previousHandler_)(int) = nullptr;
 };
-#endif

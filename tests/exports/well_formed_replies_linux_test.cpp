@@ -327,27 +327,4 @@ TEST(WellFormedReplies, RandomHostileCommandsWithHostileTextsGiveXmlOnly) {
     });
 }
 
-// The parser writes its line to the debug log once for a command text that does not parse.
-TEST(DebugLog, AnUnparsableCommandIsLoggedOnce) {
-    for (const char* command : {"<catalog", "<a x=1/>", "text"}) {
-        SCOPED_TRACE(command);
-        inFreshProcess([command] {
-            Library& lib = library();
-            lib.initialize(R"(<configuration component="durizer.so" debugEnabled="1"/>)");
-            lib.registerCallback(&recordEvent);
-            StderrCapture capture;
-            const std::string reply = lib.command(command);
-            EXPECT_EQ(XmlObject(reply).getAttribute("caption", ""), "Invalid Command");
-            const std::string log = capture.text();
-            size_t lines = 0;
-            for (size_t at = log.find("XML:'"); at != std::string::npos;
-                 at = log.find("XML:'", at + 1)) {
-                ++lines;
-            }
-            EXPECT_EQ(lines, 1u) << log;
-            lib.uninitialize(nullptr);
-        });
-    }
-}
-
 }  // namespace
