@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <regex>
 #include <string>
 #include <utility>
@@ -46,24 +47,55 @@ struct PlanRow {
 
 TEST(FaultCheckPlan, ValuesAreDecimalNumbersWithinTheirRange) {
     const PlanRow rows[] = {
-        {"clickCount", "", 0},         {"clickCount", "0", 0},       {"clickCount", "00", 0},
-        {"clickCount", "1", 1},        {"clickCount", "50", 50},     {"clickCount", "051", -1},
-        {"clickCount", "51", -1},      {"clickCount", "-1", -1},     {"clickCount", " 5", -1},
-        {"clickCount", "5 ", -1},      {"clickCount", "0x", -1},     {"clickCount", "5.0", -1},
-        {"holdSeconds", "10", 10},     {"holdSeconds", "11", -1},    {"holdSeconds", "0x", -1},
-        {"checkButtons", "7", 7},      {"checkButtons", "8", -1},    {"wheelSteps", "50", 50},
+        {"clickCount", "", 0},
+        {"clickCount", "0", 0},
+        {"clickCount", "00", 0},
+        {"clickCount", "1", 1},
+        {"clickCount", "50", 50},
+        {"clickCount", "051", -1},
+        {"clickCount", "51", -1},
+        {"clickCount", "-1", -1},
+        {"clickCount", " 5", -1},
+        {"clickCount", "5 ", -1},
+        {"clickCount", "0x", -1},
+        {"clickCount", "5.0", -1},
+        {"holdSeconds", "10", 10},
+        {"holdSeconds", "11", -1},
+        {"holdSeconds", "0x", -1},
+        {"checkButtons", "7", 7},
+        {"checkButtons", "8", -1},
+        {"wheelSteps", "50", 50},
         {"wheelSteps", "99999999999999999999", -1},
+        {"checkCorners", "1", 1},
+        {"checkCorners", "2", -1},
+        {"checkCorners", "true", -1},
+        {"stillSeconds", "10", 10},
+        {"stillSeconds", "11", -1},
+        {"checkReportRate", "0", 0},
+        {"checkReportRate", "1", 1},
+        {"checkSource", "1", 1},
+        {"checkSource", "yes", -1},
+        {"eventLog", "1", 1},
+        {"eventLog", "", 0},
+        {"eventLog", "01", 1},
     };
+    const std::map<std::string, int FaultCheckPlan::*> fields = {
+        {"clickCount", &FaultCheckPlan::clickCount},
+        {"holdSeconds", &FaultCheckPlan::holdSeconds},
+        {"checkButtons", &FaultCheckPlan::buttonMask},
+        {"wheelSteps", &FaultCheckPlan::wheelSteps},
+        {"checkCorners", &FaultCheckPlan::checkCorners},
+        {"stillSeconds", &FaultCheckPlan::stillSeconds},
+        {"checkReportRate", &FaultCheckPlan::checkReportRate},
+        {"checkSource", &FaultCheckPlan::checkSource},
+        {"eventLog", &FaultCheckPlan::eventLog}};
     for (const PlanRow& row : rows) {
         XmlObject command;
         command.name = "runTest";
         command.setAttribute(row.attribute, row.value);
         try {
             const FaultCheckPlan plan = readFaultCheckPlan(command);
-            const int read = std::string(row.attribute) == "clickCount"    ? plan.clickCount
-                             : std::string(row.attribute) == "holdSeconds" ? plan.holdSeconds
-                             : std::string(row.attribute) == "checkButtons" ? plan.buttonMask
-                                                                            : plan.wheelSteps;
+            const int read = plan.*fields.at(row.attribute);
             EXPECT_EQ(read, row.expected) << row.attribute << "=" << row.value;
             EXPECT_EQ(plan.any(), row.expected > 0) << row.attribute << "=" << row.value;
         } catch (const FrontendError& error) {
@@ -80,7 +112,7 @@ TEST(FaultCheckPlan, DescriptionListsTheChecksOnlyWhenTheConfigurationSaysSo) {
     setFaultChecksListed(true);
     const XmlObject listed(test.describe());
     setFaultChecksListed(false);
-    ASSERT_EQ(listed.children.size(), 6u);
+    ASSERT_EQ(listed.children.size(), 11u);
     EXPECT_EQ(listed.children[1].getAttribute("name", ""), "checkUSBMouse");
     EXPECT_EQ(attributesOf(listed.children[2]),
               (Attributes{{"name", "clickCount"},
@@ -93,13 +125,25 @@ TEST(FaultCheckPlan, DescriptionListsTheChecksOnlyWhenTheConfigurationSaysSo) {
                           {"max", "50"},
                           {"defaultValue", "0"}}));
     std::vector<std::string> ranges;
-    for (size_t i = 3; i < 6; ++i) {
+    for (size_t i = 3; i < 11; ++i) {
         ranges.push_back(listed.children[i].getAttribute("name", "") + " " +
+                         listed.children[i].getAttribute("type", "") + " " +
                          listed.children[i].getAttribute("min", "") + "-" +
                          listed.children[i].getAttribute("max", ""));
     }
-    EXPECT_EQ(ranges, (std::vector<std::string>{"holdSeconds 0-10", "checkButtons 0-7",
-                                                "wheelSteps 0-50"}));
+    EXPECT_EQ(ranges, (std::vector<std::string>{"holdSeconds int 0-10", "checkButtons int 0-7",
+                                                "wheelSteps int 0-50", "checkCorners bool -",
+                                                "stillSeconds int 0-10", "checkReportRate bool -",
+                                                "checkSource bool -", "eventLog bool -"}));
+    // A switch is described as checkUSBMouse is.
+    EXPECT_EQ(attributesOf(listed.children[9]),
+              (Attributes{{"name", "checkSource"},
+                          {"caption", "Check Source"},
+                          {"description",
+                           "Only the device under test counts; input from other devices is "
+                           "reported and ignored"},
+                          {"type", "bool"},
+                          {"defaultValue", "0"}}));
 }
 
 // One scripted window per try, the last one again for any further try.
@@ -172,10 +216,10 @@ TEST_F(FaultChecksRun, PassedRunReportsEveryCheckAfterTheOutput) {
 TEST_F(FaultChecksRun, FailingStageFailsTheTryWithItsOwnErrorAfterTheChecks) {
     StagedBackend bounced = cleanClicks(2);
     // The right button's second click bounces 3 ms after its release.
-    bounced.script.push_back(buttonReport(PointerInputKind::press, 3363, kPointerButtonRight,
-                                          kRightPane));
-    bounced.script.push_back(buttonReport(PointerInputKind::release, 3380, kPointerButtonRight,
-                                          kRightPane));
+    bounced.script.push_back(
+        buttonReport(PointerInputKind::press, 3363, kPointerButtonRight, kRightPane));
+    bounced.script.push_back(
+        buttonReport(PointerInputKind::release, 3380, kPointerButtonRight, kRightPane));
     window.tries = {bounced};
     const XmlObject result = run({{"retries", "0"}, {"clickCount", "2"}, {"wheelSteps", "1"}});
     EXPECT_EQ(result.getAttribute("currentState", ""), "failed");
@@ -202,13 +246,14 @@ TEST_F(FaultChecksRun, PanesThatDidNotPassComeFirstAndNoStageRuns) {
     EXPECT_NE(result.children[2].value.find("left button failure, errorCode=72001"),
               std::string::npos);
     EXPECT_EQ(result.children[0].value, "left: hold not run\nright: hold not run\n");
-    EXPECT_EQ(attributesOf(result.children[1].children[0]), (Attributes{{"name", "hold"},
-                                                                        {"button", "left"},
-                                                                        {"result", "failed"},
-                                                                        {"seconds", "3"},
-                                                                        {"releases", "0"},
-                                                                        {"spuriousReleases", "0"},
-                                                                        {"shortestReleaseMs", ""}}));
+    EXPECT_EQ(attributesOf(result.children[1].children[0]),
+              (Attributes{{"name", "hold"},
+                          {"button", "left"},
+                          {"result", "failed"},
+                          {"seconds", "3"},
+                          {"releases", "0"},
+                          {"spuriousReleases", "0"},
+                          {"shortestReleaseMs", ""}}));
 }
 
 // Retries work as before: the result carries the last try's checks only.
@@ -242,7 +287,8 @@ TEST_F(FaultChecksRun, ValueOutOfRangeFailsBeforeAnyWindow) {
 TEST_F(FaultChecksRun, WithoutTheAttributesNothingIsAdded) {
     window.tries = {cleanClicks(2)};
     for (const Attributes& attributes :
-         {Attributes{}, Attributes{{"clickCount", "0"}, {"holdSeconds", ""}, {"wheelSteps", "00"}}}) {
+         {Attributes{},
+          Attributes{{"clickCount", "0"}, {"holdSeconds", ""}, {"wheelSteps", "00"}}}) {
         const XmlObject result = run(attributes);
         EXPECT_EQ(result.getAttribute("currentState", ""), "passed");
         ASSERT_EQ(childNames(result), (std::vector<std::string>{"output"}));
@@ -328,8 +374,8 @@ TEST_F(FaultChecksRun, TextsAreTranslated) {
         EXPECT_NE(translate(text), text) << text;
     }
     StagedBackend bounced = cleanClicks(1);
-    bounced.script.push_back(buttonReport(PointerInputKind::press, 3163, kPointerButtonRight,
-                                          kRightPane));
+    bounced.script.push_back(
+        buttonReport(PointerInputKind::press, 3163, kPointerButtonRight, kRightPane));
     window.tries = {bounced};
     device.deviceClass = "mouseDevice";
     const XmlObject result = run({{"retries", "0"}, {"clickCount", "1"}});
