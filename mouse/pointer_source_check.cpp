@@ -124,7 +124,8 @@ std::vector<std::string> PointerSourceCheck::outputLines(bool ran) const {
         return {translate("source: not run")};
     }
     std::vector<std::string> lines;
-    const std::string device = shownName(deviceName());
+    const std::string name = deviceName();
+    const std::string device = name.empty() ? translate("the device under test") : name;
     if (!deviceSentInput()) {
         lines.push_back(formatText(translatedFormat("source: %s sent no input", kText).c_str(),
                                    device.c_str()));

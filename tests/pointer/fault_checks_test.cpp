@@ -296,6 +296,69 @@ TEST_F(FaultChecksRun, WithoutTheAttributesNothingIsAdded) {
     }
 }
 
+// With the source checked, presses of another device count nothing: a try in which the device
+// under test sent nothing fails with that, in place of the button failure. The device of this
+// test is no discovered one, so no device is it.
+TEST_F(FaultChecksRun, SourceCheckFailsATryWithoutInputOfTheDevice) {
+    StagedBackend foreignOnly;  // the window's presses pass the panes without the check
+    foreignOnly.sourceNames = {{10, {"foreign XTEST pointer", ""}}};
+    for (int pane : {kLeftPane, kRightPane}) {
+        foreignOnly.script.push_back(
+            buttonReport(PointerInputKind::press, 1000,
+                         pane == kLeftPane ? kPointerButtonLeft : kPointerButtonRight, pane));
+        foreignOnly.script.back().input.source = 10;
+    }
+    window.tries = {foreignOnly};
+    EXPECT_EQ(run({{"retries", "0"}}).getAttribute("currentState", ""), "passed");
+
+    const XmlObject result = run({{"retries", "0"}, {"checkSource", "1"}});
+    EXPECT_EQ(result.getAttribute("currentState", ""), "failed");
+    ASSERT_EQ(childNames(result), (std::vector<std::string>{"output", "faultChecks", "error"}));
+    EXPECT_EQ(result.children[0].value,
+              "source: the device under test sent no input\n"
+              "ignored: foreign XTEST pointer, 2 presses, 0 motion reports\n");
+    const XmlObject& check = result.children[1].children.at(0);
+    EXPECT_EQ(attributesOf(check), (Attributes{{"name", "source"},
+                                               {"result", "failed"},
+                                               {"device", ""},
+                                               {"presses", "0"},
+                                               {"motionReports", "0"}}));
+    ASSERT_EQ(check.children.size(), 1u);
+    EXPECT_EQ(check.children[0].name, "other");
+    EXPECT_EQ(
+        attributesOf(check.children[0]),
+        (Attributes{{"name", "foreign XTEST pointer"}, {"presses", "2"}, {"motionReports", "0"}}));
+    const XmlObject& error = result.children[2];
+    EXPECT_EQ(error.getAttribute("caption", ""), "no input from the device under test");
+    EXPECT_NE(error.value.find("the device under test sent no input; input came from: foreign "
+                               "XTEST pointer, errorCode=72017"),
+              std::string::npos)
+        << error.value;
+}
+
+// The event log alone: the faultChecks element carries the last try's reports and nothing
+// else is added.
+TEST_F(FaultChecksRun, EventLogCarriesTheLastTrysReports) {
+    StagedBackend first;
+    first.openedAt = 900;
+    first.script = {buttonReport(PointerInputKind::press, 1100, kPointerButtonLeft, kLeftPane),
+                    buttonReport(PointerInputKind::release, 1160, kPointerButtonLeft, kLeftPane),
+                    tickAt(1200)};
+    window.tries = {first};
+    const XmlObject result = run({{"retries", "0"}, {"eventLog", "1"}});
+    EXPECT_EQ(result.getAttribute("currentState", ""), "passed") << result.toText();
+    ASSERT_EQ(childNames(result), (std::vector<std::string>{"output", "faultChecks"}));
+    EXPECT_EQ(result.children[0].value, "");
+    const XmlObject& checks = result.children[1];
+    ASSERT_EQ(childNames(checks), (std::vector<std::string>{"eventLog"}));
+    const XmlObject& log = checks.children[0];
+    EXPECT_EQ(log.getAttribute("leftOut"), "0");
+    ASSERT_EQ(log.children.size(), 2u);
+    EXPECT_EQ(attributesOf(log.children[0]),
+              (Attributes{{"t", "200"}, {"source", ""}, {"kind", "press"}, {"button", "1"}}));
+    EXPECT_EQ(log.children[1].getAttribute("kind"), "release");
+}
+
 // The example German dictionary has every text of the checks; a run in German shows them, and
 // the example error map gives the failure its code and advice.
 TEST_F(FaultChecksRun, TextsAreTranslated) {
