@@ -1,8 +1,10 @@
 // The pointer test window on X11: an override-redirect window over the whole screen with two
 // child panes, a timer made from the wait on the X connection, and painting with the GC's
-// default font. The devices' reports come as XInput2 raw button events selected on the root
-// window (with the server's time and the device that sent them), or, on a server without
-// XInput2, as the core button events of the window.
+// default font. The devices' reports come as XInput2 raw button and motion events selected on
+// the root window (with the server's time and the device that sent them), the pointer's
+// position from XInput2 motion events of the window, or, on a server without XInput2, as the
+// core button events of the window.
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/cursorfont.h>
@@ -12,10 +14,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <map>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "platform/pointer_window.h"
 
@@ -151,6 +156,8 @@ class X11PointerWindow {
                 XNextEvent(display, &event);
                 handle(event);
             }
+            deliverPendingMotion();
+            takeRepaint();
             if (closing) {
                 return;
             }
@@ -200,8 +207,19 @@ class X11PointerWindow {
     bool timeLeftDirty = false;
     int xiOpcode = -1;  // -1: no XInput2, the core events stand in
     ServerClock serverClock;
+    bool openedSaid = false;
     int pointerX = -1;  // where the pointer is, on the root window
     int pointerY = -1;
+    std::map<int, std::pair<int, int>> masterPointers;  // each master pointer's position
+    std::map<int, bool> namedSources;  // devices named to the client: whether they are absolute
+    std::map<int, std::pair<double, double>> lastAbsolute;  // an absolute device's last values
+    // A raw motion report waits for the motion event that gives its pointer's position.
+    bool motionPending = false;
+    PointerInputEvent pendingMotion;
+    int pendingMaster = 0;
+    std::vector<PointerTarget> shownTargets;
+    bool targetsDirty = false;
+    bool panesHidden = false;
     bool focused = false;
     bool closing = false;  // the client closed the window from an event
     Cursor cursor = 0;
@@ -273,8 +291,15 @@ class X11PointerWindow {
             unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
             XISetMask(bits, XI_RawButtonPress);
             XISetMask(bits, XI_RawButtonRelease);
+            XISetMask(bits, XI_RawMotion);
             XIEventMask mask{XIAllMasterDevices, static_cast<int>(sizeof bits), bits};
-            if (XISelectEvents(display, RootWindow(display, screen), &mask, 1) == Success) {
+            // Each master pointer's position; it takes the place of the core motion events.
+            unsigned char motionBits[XIMaskLen(XI_LASTEVENT)] = {};
+            XISetMask(motionBits, XI_Motion);
+            XIEventMask motionMask{XIAllMasterDevices, static_cast<int>(sizeof motionBits),
+                                   motionBits};
+            if (XISelectEvents(display, RootWindow(display, screen), &mask, 1) == Success &&
+                XISelectEvents(display, main, &motionMask, 1) == Success) {
                 xiOpcode = opcode;
                 return;
             }
@@ -299,12 +324,11 @@ class X11PointerWindow {
         }
     }
 
-    // The pane under the pointer; the main window lies at the root's origin.
-    int paneAtPointer() const {
+    // The pane at a position on the root; the main window lies at the root's origin.
+    int paneAt(int x, int y) const {
         for (int i = 0; i < 2; ++i) {
             const PointerPaneRect& r = paneRects[i];
-            if (pointerX >= r.x && pointerX < r.x + r.width && pointerY >= r.y &&
-                pointerY < r.y + r.height) {
+            if (!panesHidden && x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height) {
                 return i;
             }
         }
@@ -368,6 +392,9 @@ class X11PointerWindow {
     }
 
     void handle(XEvent& event) {
+        if (event.type != GenericEvent) {
+            deliverPendingMotion();
+        }
         switch (event.type) {
             case GenericEvent:
                 rawEvent(event.xcookie);
@@ -379,6 +406,7 @@ class X11PointerWindow {
                 break;
             case PropertyNotify:
                 serverClock.saw(event.xproperty.time);
+                sayOpened(event.xproperty.time);
                 break;
             case ButtonRelease:
                 coreButton(event.xbutton, PointerInputKind::release);
@@ -437,14 +465,181 @@ class X11PointerWindow {
         if (cookie.extension != xiOpcode || XGetEventData(display, &cookie) == 0) {
             return;
         }
+        if (cookie.evtype == XI_Motion) {
+            pointerMoved(*static_cast<const XIDeviceEvent*>(cookie.data));
+        } else {
+            deliverPendingMotion();
+        }
         if (cookie.evtype == XI_RawButtonPress || cookie.evtype == XI_RawButtonRelease) {
             const auto* raw = static_cast<const XIRawEvent*>(cookie.data);
             serverClock.saw(raw->time);
-            deliver(raw->time, raw->sourceid, static_cast<unsigned int>(raw->detail),
+            deliver(raw->time, raw->sourceid, raw->deviceid,
+                    static_cast<unsigned int>(raw->detail),
                     cookie.evtype == XI_RawButtonPress ? PointerInputKind::press
                                                        : PointerInputKind::release);
+        } else if (cookie.evtype == XI_RawMotion) {
+            rawMotion(*static_cast<const XIRawEvent*>(cookie.data));
         }
         XFreeEventData(display, &cookie);
+    }
+
+    // A device's own counts along x and y (valuators 0 and 1), without acceleration; an
+    // absolute device's as the change from its last values. Reports of other axes alone (the
+    // scroll valuators) are no motion.
+    void rawMotion(const XIRawEvent& raw) {
+        serverClock.saw(raw.time);
+        double values[2] = {0, 0};
+        bool present[2] = {false, false};
+        const double* value = raw.raw_values;
+        for (int axis = 0; axis < raw.valuators.mask_len * 8; ++axis) {
+            if (XIMaskIsSet(raw.valuators.mask, axis)) {
+                if (axis < 2) {
+                    values[axis] = *value;
+                    present[axis] = true;
+                }
+                ++value;
+            }
+        }
+        if (!present[0] && !present[1]) {
+            return;
+        }
+        const bool absolute = nameSource(raw.sourceid);
+        if (absolute) {
+            auto [last, firstReport] = lastAbsolute.try_emplace(raw.sourceid, values[0], values[1]);
+            for (int axis = 0; axis < 2; ++axis) {
+                double& before = axis == 0 ? last->second.first : last->second.second;
+                const double now = present[axis] ? values[axis] : before;
+                values[axis] = firstReport ? 0 : now - before;
+                before = now;
+            }
+        }
+        PointerInputEvent input;
+        input.time = static_cast<uint32_t>(raw.time);
+        input.source = raw.sourceid;
+        input.kind = PointerInputKind::motion;
+        input.dx = static_cast<int>(std::lround(values[0]));
+        input.dy = static_cast<int>(std::lround(values[1]));
+        motionPending = true;
+        pendingMotion = input;
+        pendingMaster = raw.deviceid;
+    }
+
+    // The motion event that follows a raw one gives its pointer's position.
+    void pointerMoved(const XIDeviceEvent& motion) {
+        serverClock.saw(motion.time);
+        pointerX = static_cast<int>(motion.root_x);
+        pointerY = static_cast<int>(motion.root_y);
+        masterPointers[motion.deviceid] = {pointerX, pointerY};
+        if (motionPending && pendingMotion.source == motion.sourceid &&
+            pendingMotion.time == static_cast<uint32_t>(motion.time)) {
+            deliverPendingMotion();
+        }
+    }
+
+    void deliverPendingMotion() {
+        if (!motionPending) {
+            return;
+        }
+        motionPending = false;
+        PointerInputEvent input = pendingMotion;
+        place(input, pendingMaster);
+        sayOpened(input.time);
+        client.inputEvent(input);
+    }
+
+    // The position of the report's pointer (its master device), and the pane under it.
+    void place(PointerInputEvent& input, int master) {
+        auto found = masterPointers.find(master);
+        if (found == masterPointers.end() && master > 0) {
+            found = queryMasterPointer(master);
+        }
+        if (found != masterPointers.end()) {
+            input.positioned = true;
+            input.x = found->second.first;
+            input.y = found->second.second;
+        } else if (pointerX >= 0) {
+            input.positioned = true;
+            input.x = pointerX;
+            input.y = pointerY;
+        }
+        input.pane = input.positioned ? paneAt(input.x, input.y) : -1;
+    }
+
+    std::map<int, std::pair<int, int>>::iterator queryMasterPointer(int master) {
+        Window root = 0;
+        Window child = 0;
+        double rootX = 0;
+        double rootY = 0;
+        double x = 0;
+        double y = 0;
+        XIButtonState buttons{};
+        XIModifierState modifiers{};
+        XIGroupState group{};
+        if (XIQueryPointer(display, master, RootWindow(display, screen), &root, &child, &rootX,
+                           &rootY, &x, &y, &buttons, &modifiers, &group) == 0) {
+            return masterPointers.end();
+        }
+        XFree(buttons.mask);
+        return masterPointers
+            .insert_or_assign(master, std::pair{static_cast<int>(rootX), static_cast<int>(rootY)})
+            .first;
+    }
+
+    // Names a device to the client before its first report; whether its axes are absolute.
+    bool nameSource(int source) {
+        const auto known = namedSources.find(source);
+        if (known != namedSources.end()) {
+            return known->second;
+        }
+        std::string name;
+        bool absolute = false;
+        int count = 0;
+        if (XIDeviceInfo* info = XIQueryDevice(display, source, &count)) {
+            if (count > 0) {
+                name = info->name != nullptr ? info->name : "";
+                for (int i = 0; i < info->num_classes; ++i) {
+                    const auto* valuator = reinterpret_cast<XIValuatorClassInfo*>(info->classes[i]);
+                    if (info->classes[i]->type == XIValuatorClass && valuator->number == 0) {
+                        absolute = valuator->mode == XIModeAbsolute;
+                    }
+                }
+            }
+            XIFreeDeviceInfo(info);
+        }
+        namedSources[source] = absolute;
+        client.sourceNamed(source, name, deviceNode(source));
+        return absolute;
+    }
+
+    // The "Device Node" property that the input drivers set: /dev/input/eventN.
+    std::string deviceNode(int source) {
+        const Atom property = XInternAtom(display, "Device Node", True);
+        if (property == None) {
+            return "";
+        }
+        Atom type = None;
+        int format = 0;
+        unsigned long items = 0;
+        unsigned long after = 0;
+        unsigned char* data = nullptr;
+        std::string node;
+        if (XIGetProperty(display, source, property, 0, 1024, False, XA_STRING, &type, &format,
+                          &items, &after, &data) == Success &&
+            type == XA_STRING && format == 8 && data != nullptr) {
+            node.assign(reinterpret_cast<const char*>(data), items);
+        }
+        if (data != nullptr) {
+            XFree(data);
+        }
+        return node;
+    }
+
+    // The window's opening on the server's clock, said once before the first report.
+    void sayOpened(Time time) {
+        if (!openedSaid) {
+            openedSaid = true;
+            client.windowOpened(static_cast<uint32_t>(time));
+        }
     }
 
     // The core events stand in for the raw ones only without XInput2; they say no device.
@@ -453,15 +648,18 @@ class X11PointerWindow {
         pointerX = button.x_root;
         pointerY = button.y_root;
         if (xiOpcode < 0) {
-            deliver(button.time, 0, button.button, kind);
+            deliver(button.time, 0, 0, button.button, kind);
         }
     }
 
-    void deliver(Time time, int source, unsigned int button, PointerInputKind kind) {
+    void deliver(Time time, int source, int master, unsigned int button, PointerInputKind kind) {
         PointerInputEvent input;
         input.time = static_cast<uint32_t>(time);
         input.source = source;
-        input.pane = paneAtPointer();
+        if (source > 0) {
+            nameSource(source);
+        }
+        place(input, master);
         if (isWheelButton(button)) {
             // A detent is one press and release; sideways steps are not the wheel's.
             if (kind != PointerInputKind::press || button > 5) {
@@ -473,12 +671,14 @@ class X11PointerWindow {
             input.kind = kind;
             input.button = static_cast<int>(button);
         }
+        sayOpened(time);
         client.inputEvent(input);
     }
 
     void takeRepaint() {
         const PointerRepaint repaint = client.takeRepaint();
         linesDirty = linesDirty || repaint.mainLines;
+        targetsDirty = targetsDirty || repaint.targets;
         for (int i = 0; i < 2; ++i) {
             paneDirty[i] = paneDirty[i] || repaint.panes[i];
             statusDirty[i] = statusDirty[i] || repaint.paneStatus[i];
@@ -502,6 +702,10 @@ class X11PointerWindow {
     }
 
     void paintDirty() {
+        if (targetsDirty) {
+            targetsDirty = false;
+            paintTargets();
+        }
         if (mainDirty || linesDirty) {
             mainDirty = false;
             linesDirty = false;
@@ -539,7 +743,57 @@ class X11PointerWindow {
         clearLine(main, 0, top, mainWidth);
         drawText(main, mainWidth / 2 - textWidth(progress) / 2, top, progress,
                  pixelOf(setup.statusColour));
+        const std::string notice = client.noticeText();
+        clearLine(main, 0, top + textHeight(), mainWidth);
+        drawText(main, mainWidth / 2 - textWidth(notice) / 2, top + textHeight(), notice,
+                 pixelOf(setup.statusColour));
+        drawTargets();
         XFlush(display);
+    }
+
+    // The panes make way for the targets; the squares of the targets shown before are
+    // cleared, the new ones drawn.
+    void paintTargets() {
+        for (const PointerTarget& target : shownTargets) {
+            XClearArea(display, main, target.rect.x, target.rect.y,
+                       static_cast<unsigned int>(std::max(target.rect.width, 1)),
+                       static_cast<unsigned int>(std::max(target.rect.height, 1)), False);
+        }
+        shownTargets = client.targets();
+        const bool hide = !shownTargets.empty();
+        if (hide != panesHidden) {
+            panesHidden = hide;
+            for (Window pane : panes) {
+                if (hide) {
+                    XUnmapWindow(display, pane);
+                } else {
+                    XMapWindow(display, pane);
+                }
+            }
+        }
+        drawTargets();
+        XFlush(display);
+    }
+
+    // A target is framed while it waits, filled while it is the next one, and filled in the
+    // passed colour once reached.
+    void drawTargets() {
+        for (const PointerTarget& target : shownTargets) {
+            const PointerPaneRect& r = target.rect;
+            const unsigned long colour =
+                pixelOf(target.state == PointerTarget::reached ? setup.passedColour
+                                                               : setup.statusColour);
+            XSetForeground(display, gc, colour);
+            if (target.state == PointerTarget::waiting) {
+                XDrawRectangle(display, main, gc, r.x, r.y,
+                               static_cast<unsigned int>(std::max(r.width - 1, 1)),
+                               static_cast<unsigned int>(std::max(r.height - 1, 1)));
+            } else {
+                XFillRectangle(display, main, gc, r.x, r.y,
+                               static_cast<unsigned int>(std::max(r.width, 1)),
+                               static_cast<unsigned int>(std::max(r.height, 1)));
+            }
+        }
     }
 
     void clearLine(Window window, int x, int top, int width) {
