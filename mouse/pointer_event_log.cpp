@@ -51,7 +51,6 @@ XmlObject eventElement(const PointerStageRun& run, const PointerInputEvent& even
 XmlObject eventLogElement(const PointerStageRun& run) {
     XmlObject log = XmlObject::named("eventLog");
     log.setAttribute("leftOut", std::to_string(run.eventsLeftOut()));
-    log.children.reserve(run.events().size());
     for (const PointerInputEvent& event : run.events()) {
         log.addChild(eventElement(run, event));
     }

@@ -317,7 +317,8 @@ TEST_F(FaultChecksRun, SourceCheckFailsATryWithoutInputOfTheDevice) {
     EXPECT_EQ(result.children[0].value,
               "source: the device under test sent no input\n"
               "ignored: foreign XTEST pointer, 2 presses, 0 motion reports\n");
-    const XmlObject& check = result.children[1].children.at(0);
+    ASSERT_FALSE(result.children[1].children.empty());
+    const XmlObject& check = result.children[1].children[0];
     EXPECT_EQ(attributesOf(check), (Attributes{{"name", "source"},
                                                {"result", "failed"},
                                                {"device", ""},
