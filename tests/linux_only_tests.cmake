@@ -24,6 +24,7 @@ list(APPEND DURIZER_LINUX_ONLY_TESTS
     e2e/fault_checks_e2e_test.cpp
     e2e/stage_user.cpp
     e2e/run_of_unknown_device_or_test_test.cpp
+    e2e/source_check_e2e_test.cpp
     e2e/state_file_e2e_test.cpp
     e2e/usb_check_test.cpp
     reentry/export_reentry_test.cpp

@@ -473,8 +473,7 @@ class X11PointerWindow {
         if (cookie.evtype == XI_RawButtonPress || cookie.evtype == XI_RawButtonRelease) {
             const auto* raw = static_cast<const XIRawEvent*>(cookie.data);
             serverClock.saw(raw->time);
-            deliver(raw->time, raw->sourceid, raw->deviceid,
-                    static_cast<unsigned int>(raw->detail),
+            deliver(raw->time, raw->sourceid, raw->deviceid, static_cast<unsigned int>(raw->detail),
                     cookie.evtype == XI_RawButtonPress ? PointerInputKind::press
                                                        : PointerInputKind::release);
         } else if (cookie.evtype == XI_RawMotion) {
@@ -780,9 +779,8 @@ class X11PointerWindow {
     void drawTargets() {
         for (const PointerTarget& target : shownTargets) {
             const PointerPaneRect& r = target.rect;
-            const unsigned long colour =
-                pixelOf(target.state == PointerTarget::reached ? setup.passedColour
-                                                               : setup.statusColour);
+            const unsigned long colour = pixelOf(
+                target.state == PointerTarget::reached ? setup.passedColour : setup.statusColour);
             XSetForeground(display, gc, colour);
             if (target.state == PointerTarget::waiting) {
                 XDrawRectangle(display, main, gc, r.x, r.y,
