@@ -23,9 +23,33 @@ constexpr RawButton kRawButtons[] = {
 
 }  // namespace
 
-void RawMouseReports::decode(uint16_t buttonFlags, int16_t wheelDelta,
+void RawMouseReports::decodeMotion(uint16_t moveFlags, int32_t lastX, int32_t lastY,
+                                   const PointerInputEvent& base,
+                                   std::vector<PointerInputEvent>& events) {
+    int32_t dx = lastX;
+    int32_t dy = lastY;
+    if ((moveFlags & MOUSE_MOVE_ABSOLUTE) != 0) {
+        // A tablet or a remote session gives positions: the counts are their change.
+        auto [last, first] = absolute.try_emplace(base.source, lastX, lastY);
+        dx = first ? 0 : lastX - last->second.first;
+        dy = first ? 0 : lastY - last->second.second;
+        last->second = {lastX, lastY};
+    }
+    if (dx == 0 && dy == 0) {
+        return;
+    }
+    PointerInputEvent event = base;
+    event.kind = PointerInputKind::motion;
+    event.dx = dx;
+    event.dy = dy;
+    events.push_back(event);
+}
+
+void RawMouseReports::decode(uint16_t moveFlags, int32_t lastX, int32_t lastY,
+                             uint16_t buttonFlags, int16_t wheelDelta,
                              const PointerInputEvent& base,
                              std::vector<PointerInputEvent>& events) {
+    decodeMotion(moveFlags, lastX, lastY, base, events);
     for (const RawButton& button : kRawButtons) {
         // A report may carry both edges of a button: the one that fits its state comes first.
         bool& down = buttonDown[button.number];
