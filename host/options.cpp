@@ -1,7 +1,9 @@
 #include "host/options.h"
 
 #include <cstdlib>
+#include <map>
 
+#include "host/command_line.h"
 #include "host/platform_texts.h"
 #include "host/system.h"
 
@@ -13,7 +15,7 @@ const char* const kUsageStart =
        mousediag [--format xml|json] state FILE
        mousediag xml FILE [--index] [--record N] [--scrambled]
                           [--query PATH [--filter F]] [--value PATH DEFAULT]
-       mousediag --version | --help
+       mousediag -V | --version | -h | --help
 
 Loads )";
 
@@ -99,9 +101,16 @@ const char* const kUsageOptions =
                            online it answers "Test not found".
   --format xml|json        how replies are written: xml (the default) is the library's
                            text; json maps each element to an object with "element",
-                           "attributes", "text" and "children", one reply a line
-  --version                the versions of mousediag and of the library
-  --help                   this text
+                           "attributes", "text" and "children", one reply a line; list
+                           gives {"devices": [...]}, each device with its name, caption,
+                           description, properties, interfaces, tests and errors; env
+                           gives one object of the eight answers
+  -V, --version            the versions of mousediag and of the library
+  -h, --help               this text
+
+An option's value is the next word or follows "=" (--format=json). Options may stand before
+or after the commands; those of run follow their run. "--" ends the options: every word
+after it is a command or an argument, also one that begins with "-" (run -- -odd-name).
 
 xml FILE loads an XML file as the component does (dictionaries, error maps, diagconfig.xml)
 and writes it back as text: --index lists the records of a record file, --record N loads
@@ -153,29 +162,68 @@ bool isCount(const std::string& text) {
            text.find_first_not_of("0123456789") == std::string::npos;
 }
 
-// Where a run's fault-check option keeps its value; null for any other argument.
-std::string* faultCheckValue(HostCommand& command, const std::string& option) {
-    if (option == "--clicks") {
-        return &command.clicks;
+// Keeps a count in `field`; the error text when `value` is none.
+std::string countInto(std::string& field, const char* option, const std::string& value) {
+    if (!isCount(value)) {
+        return std::string(option) + " needs a number, not \"" + value + "\"";
     }
-    if (option == "--hold") {
-        return &command.hold;
-    }
-    if (option == "--buttons") {
-        return &command.buttons;
-    }
-    if (option == "--wheel") {
-        return &command.wheel;
-    }
-    return nullptr;
+    field = value;
+    return "";
 }
 
-// Positional argument count of each session command.
+// One option of `run`: it belongs to the run before it. `apply` keeps the value in the
+// command and returns the error text when the value does not fit.
+struct RunOption {
+    const char* name;
+    bool takesValue;
+    std::string (*apply)(HostCommand& command, const std::string& value);
+};
+
+// In --help's order. A new one needs its entry here, its field in HostCommand, and its words in
+// --help, the manual page and the completion.
+const RunOption kRunOptions[] = {
+    {"--test", true,
+     [](HostCommand& command, const std::string& value) -> std::string {
+         command.test = value;
+         return "";
+     }},
+    {"--retries", true,
+     [](HostCommand& command, const std::string& value) -> std::string {
+         if (!isCount(value)) {
+             return "--retries needs a number from 0 to 5, not \"" + value + "\"";
+         }
+         command.retries = value;
+         return "";
+     }},
+    {"--check-usb", false,
+     [](HostCommand& command, const std::string&) -> std::string {
+         command.checkUsb = true;
+         return "";
+     }},
+    {"--clicks", true,
+     [](HostCommand& command, const std::string& value) {
+         return countInto(command.clicks, "--clicks", value);
+     }},
+    {"--hold", true,
+     [](HostCommand& command, const std::string& value) {
+         return countInto(command.hold, "--hold", value);
+     }},
+    {"--buttons", true,
+     [](HostCommand& command, const std::string& value) {
+         return countInto(command.buttons, "--buttons", value);
+     }},
+    {"--wheel", true,
+     [](HostCommand& command, const std::string& value) {
+         return countInto(command.wheel, "--wheel", value);
+     }},
+};
+
+// Positional argument count of each command; -1 for a word that is none.
 int positionalCount(const std::string& verb) {
     if (verb == "catalog" || verb == "id" || verb == "list" || verb == "version" || verb == "env") {
         return 0;
     }
-    if (verb == "run" || verb == "diagnose" || verb == "send") {
+    if (verb == "run" || verb == "diagnose" || verb == "send" || verb == "state") {
         return 1;
     }
     if (verb == "cancel") {
@@ -184,157 +232,174 @@ int positionalCount(const std::string& verb) {
     return -1;
 }
 
-}  // namespace
+const char* const kStateAlone = "state takes one FILE and is a command of its own";
 
-bool parseHostOptions(const std::vector<std::string>& args, HostOptions& options,
-                      std::string& error) {
-    size_t i = 0;
-    auto takeValue = [&](const std::string& option, std::string& value) {
-        if (i + 1 >= args.size()) {
-            error = option + " needs a value";
+// The command line as CLI11 reads it: the options anywhere, the commands with their arguments
+// and run options in the order given (CLI11's parse order).
+class HostCommandLine {
+  public:
+    explicit HostCommandLine(HostOptions& options) : options(options) {
+        prepareCommandLine(app);
+        app.add_flag("-h,--help", options.help);
+        app.add_flag("-V,--version", options.version);
+        app.add_option("--lib", options.libraryPath);
+        app.add_option("--lang", options.language);
+        app.add_option("--component", options.component);
+        app.add_option("--state", options.stateFile);
+        app.add_option("--data-dir", options.dataDirectory);
+        app.add_flag("--debug", options.debug);
+        app.add_option("--answer", answer);
+        app.add_option("--environment", options.environment);
+        app.add_option("--format", format);
+        for (const RunOption& option : kRunOptions) {
+            CLI::Option* added =
+                option.takesValue
+                    ? app.add_option(option.name)->expected(1)->allow_extra_args(false)
+                    : app.add_flag(option.name);
+            added->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+            runOptions[added] = &option;
+        }
+        words = app.add_option("COMMAND", wordList)
+                    ->allow_extra_args()
+                    ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+        // `xml FILE [...]` takes every word after it, for its own options.
+        xml = app.add_subcommand("xml");
+        prepareCommandLine(*xml);
+        xml->prefix_command();
+    }
+
+    bool read(const std::vector<std::string>& args, std::string& error) {
+        if (!readCommandLine(app, args, "unknown option", {}, error) || !takeCommands(error) ||
+            !takeValues(error)) {
             return false;
         }
-        value = args[++i];
-        return true;
-    };
-    for (; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (arg == "--help" || arg == "-h") {
-            options.help = true;
-        } else if (arg == "--lib") {
-            if (!takeValue(arg, options.libraryPath)) {
-                return false;
-            }
-        } else if (arg == "--lang") {
-            if (!takeValue(arg, options.language)) {
-                return false;
-            }
-            options.languageGiven = true;
-        } else if (arg == "--component") {
-            if (!takeValue(arg, options.component)) {
-                return false;
-            }
-        } else if (arg == "--state") {
-            if (!takeValue(arg, options.stateFile)) {
-                return false;
-            }
-        } else if (arg == "--data-dir") {
-            if (!takeValue(arg, options.dataDirectory)) {
-                return false;
-            }
-        } else if (arg == "--version") {
-            options.version = true;
-        } else if (arg == "--format") {
-            std::string value;
-            if (!takeValue(arg, value)) {
-                return false;
-            }
-            if (value != "xml" && value != "json") {
-                error = "--format is xml or json, not \"" + value + "\"";
-                return false;
-            }
-            options.format = value == "json" ? ReplyFormat::json : ReplyFormat::xml;
-        } else if (arg == "state") {
-            if (!options.commands.empty() || i + 1 >= args.size()) {
-                error = "state takes one FILE and is a command of its own";
-                return false;
-            }
-            options.stateView = true;
-            options.stateViewFile = args[++i];
-        } else if (arg == "--debug") {
-            options.debug = true;
-        } else if (arg == "--answer") {
-            std::string value;
-            if (!takeValue(arg, value)) {
-                return false;
-            }
-            if (!isNumber(value)) {
-                error = "--answer needs a number, not \"" + value + "\"";
-                return false;
-            }
-            options.answer = std::atoi(value.c_str());
-            options.answerGiven = true;
-        } else if (arg == "--environment") {
-            if (!takeValue(arg, options.environment)) {
-                return false;
-            }
-            if (options.environment != "online" && options.environment != "diagscd" &&
-                options.environment != "vorpel") {
-                error = "--environment is online, diagscd or vorpel, not \"" + options.environment +
-                        "\"";
-                return false;
-            }
-        } else if (arg == "xml") {
+        if (*xml) {
             if (!options.commands.empty()) {
                 error = "xml is a command of its own; it does not mix with session commands";
                 return false;
             }
             options.xmlTool = true;
-            options.xmlArguments.assign(args.begin() + static_cast<long>(i) + 1, args.end());
+            options.xmlArguments = xml->remaining();
             return true;
-        } else if (arg.rfind("--", 0) == 0) {
-            error = "unknown option " + arg;
-            return false;
-        } else {
-            const int count = positionalCount(arg);
-            if (count < 0) {
-                error = "unknown command \"" + arg + "\"";
-                return false;
-            }
-            HostCommand command;
-            command.verb = arg;
-            for (int n = 0; n < count; ++n) {
-                if (i + 1 >= args.size()) {
-                    error = arg + " needs " + std::to_string(count) + " argument" +
-                            (count > 1 ? "s" : "");
+        }
+        return takeStateCommand(error);
+    }
+
+  private:
+    HostOptions& options;
+    CLI::App app{"mousediag"};
+    CLI::App* xml = nullptr;
+    CLI::Option* words = nullptr;
+    std::vector<std::string> wordList;
+    std::map<const CLI::Option*, const RunOption*> runOptions;
+    std::string answer;
+    std::string format;
+    // Positional arguments the last command still waits for.
+    int awaited = 0;
+
+    bool takeCommands(std::string& error) {
+        std::map<const CLI::Option*, size_t> seen;
+        for (const CLI::Option* option : app.parse_order()) {
+            const size_t index = seen[option]++;
+            const std::string value = option->results().at(index);
+            if (option == words) {
+                if (!takeWord(value, error)) {
                     return false;
                 }
-                command.arguments.push_back(args[++i]);
-            }
-            // The run options follow their run.
-            while (command.verb == "run" && i + 1 < args.size()) {
-                const std::string& next = args[i + 1];
-                if (next == "--test") {
-                    ++i;
-                    if (!takeValue(next, command.test)) {
-                        return false;
-                    }
-                } else if (next == "--retries") {
-                    ++i;
-                    if (!takeValue(next, command.retries)) {
-                        return false;
-                    }
-                    if (!isCount(command.retries)) {
-                        error =
-                            "--retries needs a number from 0 to 5, not \"" + command.retries + "\"";
-                        return false;
-                    }
-                } else if (next == "--check-usb") {
-                    ++i;
-                    command.checkUsb = true;
-                } else if (std::string* value = faultCheckValue(command, next)) {
-                    ++i;
-                    if (!takeValue(next, *value)) {
-                        return false;
-                    }
-                    if (!isCount(*value)) {
-                        error = next + " needs a number, not \"" + *value + "\"";
-                        return false;
-                    }
-                } else {
-                    break;
+            } else if (const auto run = runOptions.find(option); run != runOptions.end()) {
+                if (!applyRunOption(*run->second, value, error)) {
+                    return false;
                 }
             }
-            options.commands.push_back(command);
         }
+        if (awaited > 0) {
+            const HostCommand& last = options.commands.back();
+            const int count = positionalCount(last.verb);
+            error = last.verb == "state" ? kStateAlone
+                                         : last.verb + " needs " + std::to_string(count) +
+                                               " argument" + (count > 1 ? "s" : "");
+            return false;
+        }
+        return true;
     }
-    if (options.stateView && !options.commands.empty()) {
-        error = "state takes one FILE and is a command of its own";
-        return false;
+
+    bool takeWord(const std::string& word, std::string& error) {
+        if (awaited > 0) {
+            options.commands.back().arguments.push_back(word);
+            --awaited;
+            return true;
+        }
+        const bool stateMixed =
+            !options.commands.empty() && (word == "state" || options.commands[0].verb == "state");
+        if (stateMixed) {
+            error = kStateAlone;
+            return false;
+        }
+        awaited = positionalCount(word);
+        if (awaited < 0) {
+            error = "unknown command \"" + word + "\"";
+            return false;
+        }
+        HostCommand command;
+        command.verb = word;
+        options.commands.push_back(command);
+        return true;
     }
-    if (!options.help && !options.version && !options.stateView && options.commands.empty()) {
-        error = "no command given";
-        return false;
+
+    bool applyRunOption(const RunOption& option, const std::string& value, std::string& error) {
+        if (options.commands.empty() || options.commands.back().verb != "run") {
+            error = std::string(option.name) + " goes with run: run DEVICE " + option.name +
+                    (option.takesValue ? " VALUE" : "");
+            return false;
+        }
+        error = option.apply(options.commands.back(), value);
+        return error.empty();
     }
-    return true;
+
+    bool takeValues(std::string& error) {
+        options.languageGiven = app.count("--lang") > 0;
+        if (app.count("--format") > 0) {
+            if (format != "xml" && format != "json") {
+                error = "--format is xml or json, not \"" + format + "\"";
+                return false;
+            }
+            options.format = format == "json" ? ReplyFormat::json : ReplyFormat::xml;
+        }
+        if (app.count("--answer") > 0) {
+            if (!isNumber(answer)) {
+                error = "--answer needs a number, not \"" + answer + "\"";
+                return false;
+            }
+            options.answer = std::atoi(answer.c_str());
+            options.answerGiven = true;
+        }
+        if (options.environment != "online" && options.environment != "diagscd" &&
+            options.environment != "vorpel") {
+            error =
+                "--environment is online, diagscd or vorpel, not \"" + options.environment + "\"";
+            return false;
+        }
+        return true;
+    }
+
+    // `state FILE` is alone on its command line (takeWord saw to that).
+    bool takeStateCommand(std::string& error) {
+        if (!options.commands.empty() && options.commands[0].verb == "state") {
+            options.stateView = true;
+            options.stateViewFile = options.commands[0].arguments[0];
+            options.commands.clear();
+        } else if (!options.help && !options.version && options.commands.empty()) {
+            error = "no command given";
+            return false;
+        }
+        return true;
+    }
+};
+
+}  // namespace
+
+bool parseHostOptions(const std::vector<std::string>& args, HostOptions& options,
+                      std::string& error) {
+    HostCommandLine commandLine(options);
+    return commandLine.read(args, error);
 }

@@ -1,9 +1,10 @@
 #include "host/reply_format.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <utility>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 namespace {
 
@@ -40,51 +41,88 @@ void padTo(std::string& text, size_t width) {
 
 }  // namespace
 
-std::string jsonString(const std::string& text) {
-    std::string out = "\"";
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (c == '\n') {
-            out += "\\n";
-        } else if (c == '\r') {
-            out += "\\r";
-        } else if (c == '\t') {
-            out += "\\t";
-        } else if (byte < 0x20) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
-            out += escaped;
-        } else {
-            out += c;  // 8-bit text passes as it is (UTF-8 in practice)
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// Compact, UTF-8 as it is; a byte that is not UTF-8 becomes U+FFFD, so the line stays JSON.
+std::string dumped(const Json& value) {
+    return value.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+Json jsonValueOf(const XmlObject& element) {
+    Json attributes = Json::object();
+    for (const XmlAttribute& entry : element.attributeList()) {
+        attributes[entry.name] = entry.value;
+    }
+    Json out = {{"element", element.name}, {"attributes", attributes}};
+    if (!element.text().empty()) {
+        out["text"] = element.text();
+    }
+    if (!element.childElements().empty()) {
+        Json children = Json::array();
+        for (const XmlObject& child : element.childElements()) {
+            children.push_back(jsonValueOf(child));
+        }
+        out["children"] = children;
+    }
+    return out;
+}
+
+// One device of `list`: the table's lines as fields.
+Json listedDevice(const XmlObject& device) {
+    Json properties = Json::array();
+    Json interfaces = Json::array();
+    Json tests = Json::array();
+    Json errors = Json::array();
+    for (const XmlObject& child : device.childElements()) {
+        if (child.hasTag("property")) {
+            properties.push_back({{"name", attribute(child, "name")},
+                                  {"caption", attribute(child, "caption")},
+                                  {"value", attribute(child, "value")}});
+        } else if (child.hasTag("interface")) {
+            interfaces.push_back(
+                {{"name", attribute(child, "name")}, {"caption", attribute(child, "caption")}});
+        } else if (child.hasTag("test")) {
+            tests.push_back(
+                {{"name", attribute(child, "name")}, {"caption", attribute(child, "caption")}});
+        } else if (child.hasTag("error")) {
+            errors.push_back({{"caption", attribute(child, "caption")}, {"text", child.text()}});
         }
     }
-    return out + "\"";
+    return {{"name", attribute(device, "name")},
+            {"caption", attribute(device, "caption")},
+            {"description", attribute(device, "description")},
+            {"properties", properties},
+            {"interfaces", interfaces},
+            {"tests", tests},
+            {"errors", errors}};
+}
+
+}  // namespace
+
+std::string jsonString(const std::string& text) {
+    return dumped(Json(text));
 }
 
 std::string jsonOf(const XmlObject& element) {
-    std::string out = "{\"element\":" + jsonString(element.name) + ",\"attributes\":{";
-    bool first = true;
-    for (const XmlAttribute& entry : element.attributeList()) {
-        out += (first ? "" : ",") + jsonString(entry.name) + ":" + jsonString(entry.value);
-        first = false;
+    return dumped(jsonValueOf(element));
+}
+
+std::string deviceListJson(const XmlObject& idResult) {
+    Json devices = Json::array();
+    for (const XmlObject* device : idResult.childrenNamed("device")) {
+        devices.push_back(listedDevice(*device));
     }
-    out += "}";
-    if (!element.text().empty()) {
-        out += ",\"text\":" + jsonString(element.text());
+    return dumped(Json{{"devices", devices}});
+}
+
+std::string environmentJson(const std::vector<std::pair<std::string, int>>& answers) {
+    Json out = Json::object();
+    for (const auto& [name, answer] : answers) {
+        out[name] = answer;
     }
-    if (!element.childElements().empty()) {
-        out += ",\"children\":[";
-        first = true;
-        for (const XmlObject& child : element.childElements()) {
-            out += (first ? "" : ",") + jsonOf(child);
-            first = false;
-        }
-        out += "]";
-    }
-    return out + "}";
+    return dumped(out);
 }
 
 std::string deviceTable(const XmlObject& idResult) {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "xml/xml_object.h"
 
@@ -10,6 +12,15 @@ std::string jsonOf(const XmlObject& element);
 
 // A JSON string literal.
 std::string jsonString(const std::string& text);
+
+// The devices of an idResult as `list --format json` gives them, on one line:
+// {"devices": [{"name", "caption", "description", "properties": [{"name", "caption",
+// "value"}], "interfaces": [{"name", "caption"}], "tests": [{"name", "caption"}], "errors":
+// [{"caption", "text"}]}]}.
+std::string deviceListJson(const XmlObject& idResult);
+
+// The run-environment answers as one object, in their order: {"dvmIsVorpel": 0, ...}.
+std::string environmentJson(const std::vector<std::pair<std::string, int>>& answers);
 
 // The devices of an idResult as blocks of aligned lines: name, caption and description on
 // the first line, then one line per property, interface, test and error.

@@ -9,6 +9,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/fault_check_summary.h"
@@ -281,26 +282,34 @@ class Session {
     }
 
     void printEnvironment() {
-        std::string out = options.format == ReplyFormat::json ? "{" : "";
-        bool first = true;
+        std::vector<std::pair<std::string, int>> answers;
         for (const DurizerLibrary::EnvironmentQuery& entry : library.environment) {
-            const std::string answer = std::to_string(entry.query());
-            if (options.format == ReplyFormat::json) {
-                out += (first ? "" : ",") + jsonString(entry.name) + ":" + answer;
-            } else {
-                out += std::string(entry.name) + " " + answer + "\n";
-            }
-            first = false;
+            answers.emplace_back(entry.name, entry.query());
         }
-        std::cout << out << (options.format == ReplyFormat::json ? "}\n" : "") << std::flush;
+        if (options.format == ReplyFormat::json) {
+            std::cout << environmentJson(answers) << "\n";
+        } else {
+            for (const auto& [name, answer] : answers) {
+                std::cout << name << " " << answer << "\n";
+            }
+        }
+        std::cout << std::flush;
     }
 
     void listDevices() {
         const XmlObject reply = execute(commandElement("id", options).toText(), false);
+        const bool json = options.format == ReplyFormat::json;
         if (!reply.hasTag("idResult")) {
             print(reply.toText(), reply, true);
-        } else if (reply.childrenNamed("device").empty()) {
-            std::cout << "No pointing devices found " << discoveryPlace() << ".\n";
+            return;
+        }
+        if (reply.childrenNamed("device").empty()) {
+            // Standard output stays JSON with --format json; the sentence is for the reader.
+            (json ? std::cerr : std::cout)
+                << "No pointing devices found " << discoveryPlace() << ".\n";
+        }
+        if (json) {
+            std::cout << deviceListJson(reply) << "\n";
         } else {
             std::cout << deviceTable(reply);
         }

@@ -5,6 +5,7 @@
 #include <exception>
 #include <iostream>
 
+#include "host/command_line.h"
 #include "host/options.h"
 #include "xml/xml_object.h"
 
@@ -34,58 +35,55 @@ bool parseRecord(const std::string& text, int32_t& record) {
 
 bool parseXmlToolOptions(const std::vector<std::string>& args, XmlToolOptions& options,
                          std::string& error) {
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        const size_t left = args.size() - i - 1;
-        if (arg == "--help") {
-            options.help = true;
-        } else if (arg == "--index") {
-            options.indexed = true;
-        } else if (arg == "--scrambled") {
-            options.scrambled = true;
-        } else if (arg == "--record") {
-            if (left < 1 || !parseRecord(args[i + 1], options.record)) {
-                error = "--record needs a record number";
-                return false;
-            }
-            ++i;
-        } else if (arg == "--query") {
-            if (left < 1) {
-                error = "--query needs a path";
-                return false;
-            }
-            options.query = true;
-            options.queryPath = args[++i];
-        } else if (arg == "--filter") {
-            if (left < 1) {
-                error = "--filter needs a filter";
-                return false;
-            }
-            options.filter = args[++i];
-        } else if (arg == "--value") {
-            if (left < 2) {
-                error = "--value needs a path and a default";
-                return false;
-            }
-            options.value = true;
-            options.valuePath = args[i + 1];
-            options.valueDefault = args[i + 2];
-            i += 2;
-        } else if (arg.rfind("--", 0) == 0 && arg.size() > 2) {
-            error = "unknown xml option " + arg;
-            return false;
-        } else if (options.file.empty()) {
-            options.file = arg;
-        } else {
-            error = "xml takes one file";
+    CLI::App app{"mousediag xml"};
+    prepareCommandLine(app);
+    app.add_flag("-h,--help", options.help);
+    app.add_flag("--index", options.indexed);
+    app.add_flag("--scrambled", options.scrambled);
+    std::string record;
+    app.add_option("--record", record);
+    CLI::Option* query = app.add_option("--query", options.queryPath);
+    CLI::Option* filter = app.add_option("--filter", options.filter);
+    std::vector<std::string> value;
+    CLI::Option* valueOption =
+        app.add_option("--value", value)->expected(2)->allow_extra_args(false);
+    std::vector<std::string> files;
+    app.add_option("FILE", files)
+        ->allow_extra_args()
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    const MissingValueTexts missingValue = {
+        {"--record", "--record needs a record number"},
+        {"--query", "--query needs a path"},
+        {"--filter", "--filter needs a filter"},
+        {"--value", "--value needs a path and a default"},
+    };
+    if (!readCommandLine(app, args, "unknown xml option", missingValue, error)) {
+        return false;
+    }
+    if (app.count("--record") > 0 && !parseRecord(record, options.record)) {
+        error = "--record needs a record number";
+        return false;
+    }
+    options.query = query->count() > 0;
+    options.value = valueOption->count() > 0;
+    if (options.value) {
+        if (value.size() != 2) {
+            error = missingValue.at("--value");
             return false;
         }
+        options.valuePath = value[0];
+        options.valueDefault = value[1];
     }
-    if (options.file.empty() && !options.help) {
+    if (files.size() > 1) {
+        error = "xml takes one file";
+        return false;
+    }
+    if (files.empty() && !options.help) {
         error = "xml needs a file";
         return false;
     }
-    if (!options.filter.empty() && !options.query) {
+    options.file = files.empty() ? "" : files[0];
+    if (filter->count() > 0 && !options.query) {
         error = "--filter goes with --query";
         return false;
     }

@@ -30,11 +30,6 @@ list(APPEND DURIZER_LINUX_ONLY_TESTS
     reentry/export_reentry_test.cpp
 )
 
-# Reads mousediag's JSON with nlohmann-json, a Debian header that the mingw build cannot use.
-list(APPEND DURIZER_LINUX_ONLY_TESTS
-    host/json_output_test.cpp
-)
-
 # File rights as another user, pipes and devices at a file's path: POSIX only.
 list(APPEND DURIZER_LINUX_ONLY_TESTS
     exports/special_files_test.cpp

@@ -47,6 +47,11 @@ check $'mouse0\nmouse1' "$host" cancel ''
 check 'pointerTest' "$host" cancel mouse0 ''
 check 'pointerTest' "$host" run mouse0 --test p
 check $'cancel\ncatalog' "$host" cancel mouse0 pointerTest ca
+# An option's value after "=" (readline splits the word there); nothing but commands after --.
+check 'json' "$host" --format = j
+check 'diagscd' "$host" --environment = d
+check $'--data-dir\n--debug' "$host" --d
+check '' "$host" -- --d
 # Devices of another machine: the names that id gives there; none when it finds none.
 DURIZER_SYSFS_ROOT="$source_dir/tests/fixtures/sysfs-ps2" check 'mouse0' "$host" run ''
 DURIZER_SYSFS_ROOT="$work/other" check '' "$host" run ''

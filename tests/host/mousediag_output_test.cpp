@@ -93,6 +93,17 @@ std::vector<std::string> wordsOfHelp(const std::string& help) {
         const size_t start = at + 2;
         words.push_back(help.substr(start, help.find_first_of(" \n", start) - start));
     }
+    // A short name and the long one beside it: "  -h, --help".
+    for (size_t at = help.find("\n  -"); at != std::string::npos; at = help.find("\n  -", at + 1)) {
+        if (help[at + 4] == '-') {
+            continue;
+        }
+        words.push_back(help.substr(at + 3, 2));
+        const size_t longName = at + 7;
+        if (help.compare(at + 5, 2, ", ") == 0) {
+            words.push_back(help.substr(longName, help.find_first_of(" \n", longName) - longName));
+        }
+    }
     return words;
 }
 

@@ -102,6 +102,12 @@ TEST(Mousediag, UsageErrorsExitWithTwo) {
         {"state"},
         {"version", "state", "state.bin"},
         {"state", "state.bin", "version"},
+        {"--format=yaml", "id"},
+        {"--debug=1", "env"},
+        {"-x", "env"},
+        {"--", "version", "--debug"},
+        {"version", "--test", "x"},
+        {"xml", "a.xml", "--value", "/a"},
     };
     for (const auto& args : cases) {
         SCOPED_TRACE(args.empty() ? std::string("(none)") : args[0]);
