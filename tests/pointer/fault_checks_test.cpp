@@ -457,4 +457,93 @@ TEST_F(FaultChecksRun, TextsAreTranslated) {
     resetTranslatorForTesting();
 }
 
+// The same for the tracking stages and the source check: their texts in German, and a try
+// without input of the device under test failing with its German caption, code and advice.
+TEST_F(FaultChecksRun, TrackingAndSourceTextsAreTranslated) {
+    const char* const texts[] = {
+        "Move the pointer into each square in turn: top left, top right, bottom right, bottom left",
+        "Now move the pointer in one straight line from the bottom left square to the top right "
+        "one",
+        "%d of %d targets",
+        "corners: not run",
+        "corners: %d of %d targets reached",
+        ", largest jump %d px",
+        ", %s axis dead in %d of %d reports of the diagonal",
+        "the %s axis did not move in %d of %d reports of the diagonal, errorCode=%x",
+        "one report moved the pointer %d px, more than a quarter of the screen width, errorCode=%x",
+        "reached %d of %d targets, errorCode=%x",
+        "Take your hand off the mouse and leave it still for %d seconds",
+        "still: not run",
+        "still: %d motion reports, %d counts in %d of %d s",
+        "%d motion reports with %d counts while the mouse was left alone, errorCode=%x",
+        "left alone %d of %d s, errorCode=%x",
+        "Move the mouse in circles for %d seconds",
+        "report rate: not run",
+        "report rate: %d motion reports, too few to measure",
+        "report rate: %d per second (median interval %d ms, spread %d ms), nearest standard rate "
+        "%d, %d dropouts",
+        "%d gaps longer than twice the median interval of %d ms (%s), errorCode=%x",
+        "motion for %d of %d s, errorCode=%x",
+        "pointer axis dead",
+        "pointer jumped",
+        "pointer targets not reached",
+        "pointer drifts",
+        "still time not completed",
+        "mouse reports dropped out",
+        "report rate not measured",
+        "an unnamed device",
+        "Input from another device: %s is ignored",
+        "no other device",
+        "source: not run",
+        "the device under test",
+        "source: %s sent no input",
+        "source: %s, %d presses, %d motion reports",
+        "ignored: %s, %d presses, %d motion reports",
+        "the device under test sent no input; input came from: %s, errorCode=%x",
+        "no input from the device under test",
+        "USB check: no USB mouse plugged in",
+        "USB check: a USB mouse was unplugged when asked",
+        "USB check: a USB mouse is still plugged in",
+        "Check Corners",
+        "Still Seconds",
+        "Check Report Rate",
+        "Check Source",
+        "Event Log",
+        "Four targets in the corners and one diagonal, measured for a dead axis and jumps",
+        "Seconds the mouse is left alone, measured for drift (0: off)",
+        "Five seconds of circles, measured for the report rate and dropouts",
+        "Only the device under test counts; input from other devices is reported and ignored",
+        "The timed events of the last try go into the result",
+        "Clean the sensor window and try another surface; if the fault stays, replace the mouse.",
+        "Use the mouse under test, or test the device that was used.",
+        "Plug the mouse into another port, away from hubs and radio interference.",
+    };
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(std::string(DURIZER_SOURCE_DIR) + "/examples");
+    startTranslator("de");
+    loadTexts("durizer");
+    std::filesystem::current_path(previous);
+    for (const char* text : texts) {
+        EXPECT_NE(translate(text), text) << text;
+    }
+    StagedBackend nothing;
+    nothing.passPanes = false;
+    nothing.script = {escapeKey()};
+    window.tries = {nothing};
+    device.deviceClass = "mouseDevice";
+    const XmlObject result = run({{"retries", "0"}, {"checkSource", "1"}, {"stillSeconds", "2"}});
+    EXPECT_EQ(result.children[0].value,
+              "Quelle: das geprüfte Gerät hat nichts gesendet\nRuhe: nicht geprüft\n");
+    const XmlObject& error = result.children.back();
+    EXPECT_EQ(error.getAttribute("caption", ""), "keine Eingabe vom geprüften Gerät");
+    EXPECT_EQ(error.getAttribute("errorCode", ""), "72017");
+    EXPECT_NE(std::string(error.value)
+                  .find("das geprüfte Gerät hat nichts gesendet; die Eingaben "
+                        "kamen von: kein anderes Gerät, errorCode=72017"),
+              std::string::npos)
+        << error.value;
+    ASSERT_EQ(error.childrenNamed("repairAction").size(), 1u) << error.toText();
+    resetTranslatorForTesting();
+}
+
 }  // namespace
