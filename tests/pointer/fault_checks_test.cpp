@@ -360,6 +360,20 @@ TEST_F(FaultChecksRun, EventLogCarriesTheLastTrysReports) {
     EXPECT_EQ(log.children[1].getAttribute("kind"), "release");
 }
 
+// Starts the translator in German with the example dictionary and error map, and expects each
+// of the texts translated.
+template <size_t N>
+void expectGermanTexts(const char* const (&texts)[N]) {
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(std::string(DURIZER_SOURCE_DIR) + "/examples");
+    startTranslator("de");
+    loadTexts("durizer");
+    std::filesystem::current_path(previous);
+    for (const char* text : texts) {
+        EXPECT_NE(translate(text), text) << text;
+    }
+}
+
 // The example German dictionary has every text of the checks; a run in German shows them, and
 // the example error map gives the failure its code and advice.
 TEST_F(FaultChecksRun, TextsAreTranslated) {
@@ -429,14 +443,7 @@ TEST_F(FaultChecksRun, TextsAreTranslated) {
         "Steps the wheel is rolled down and then up, measured for reversed and missing steps "
         "(0: off)",
     };
-    const std::filesystem::path previous = std::filesystem::current_path();
-    std::filesystem::current_path(std::string(DURIZER_SOURCE_DIR) + "/examples");
-    startTranslator("de");
-    loadTexts("durizer");
-    std::filesystem::current_path(previous);
-    for (const char* text : texts) {
-        EXPECT_NE(translate(text), text) << text;
-    }
+    expectGermanTexts(texts);
     StagedBackend bounced = cleanClicks(1);
     bounced.script.push_back(
         buttonReport(PointerInputKind::press, 3163, kPointerButtonRight, kRightPane));
@@ -518,14 +525,7 @@ TEST_F(FaultChecksRun, TrackingAndSourceTextsAreTranslated) {
         "Use the mouse under test, or test the device that was used.",
         "Plug the mouse into another port, away from hubs and radio interference.",
     };
-    const std::filesystem::path previous = std::filesystem::current_path();
-    std::filesystem::current_path(std::string(DURIZER_SOURCE_DIR) + "/examples");
-    startTranslator("de");
-    loadTexts("durizer");
-    std::filesystem::current_path(previous);
-    for (const char* text : texts) {
-        EXPECT_NE(translate(text), text) << text;
-    }
+    expectGermanTexts(texts);
     StagedBackend nothing;
     nothing.passPanes = false;
     nothing.script = {escapeKey()};
