@@ -516,8 +516,9 @@ class X11PointerWindow {
         input.time = static_cast<uint32_t>(raw.time);
         input.source = raw.sourceid;
         input.kind = PointerInputKind::motion;
-        input.dx = static_cast<int>(std::lround(values[0]));
-        input.dy = static_cast<int>(std::lround(values[1]));
+        // No mouse moves a million counts in one report; beyond that the value is no count.
+        input.dx = static_cast<int>(std::lround(std::clamp(values[0], -1e6, 1e6)));
+        input.dy = static_cast<int>(std::lround(std::clamp(values[1], -1e6, 1e6)));
         motionPending = true;
         pendingMotion = input;
         pendingMaster = raw.deviceid;
