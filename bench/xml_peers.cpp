@@ -2,6 +2,11 @@
 // memory of a huge command. Every measurement runs in a fresh child process, so that its peak
 // resident size (ru_maxrss) belongs to that case alone. Run without arguments; prints the
 // times, peaks and the ratios that the performance goals name.
+//
+// Cases: "loadwrite" reads a file and writes the document into memory (best of 5 in one
+// process); "cold" reads a file and writes it to another file with the library's own file
+// writer, once, in a process that has done nothing else (what saving a document costs, first
+// touches of memory included); "parse" parses a text already in memory (best of 5).
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -33,6 +38,8 @@ constexpr int kRepeats = 5;
 // Every case is measured in this many rounds, one process each, with the libraries taking
 // turns, so that a burst of load on a shared machine does not fall on one library alone.
 constexpr int kRounds = 3;
+// A cold case is one run per process, so it takes more rounds for the same confidence.
+constexpr int kColdRounds = 7;
 
 // ---- documents
 
@@ -140,6 +147,23 @@ void loadAndWrite(const std::string& library, const std::string& path) {
     }
 }
 
+// Each library with its own file writer, as an application saves a document.
+void loadAndSave(const std::string& library, const std::string& path, const std::string& out) {
+    if (library == "durizer") {
+        XmlObject document;
+        document.loadFile(path, false, false, -1);
+        require(document.saveFile(out, false));
+    } else if (library == "pugixml") {
+        pugi::xml_document document;
+        require(document.load_file(path.c_str()));
+        require(document.save_file(out.c_str()));
+    } else {
+        tinyxml2::XMLDocument document;
+        require(document.LoadFile(path.c_str()) == tinyxml2::XML_SUCCESS);
+        require(document.SaveFile(out.c_str()) == tinyxml2::XML_SUCCESS);
+    }
+}
+
 void parseOnly(const std::string& library, const std::string& text) {
     if (library == "durizer") {
         XmlObject document(text);
@@ -166,6 +190,10 @@ int runCase(const std::string& kind, const std::string& library, const fs::path&
         for (int i = 0; i < kRepeats; ++i) {
             best = std::min(best, secondsOf([&] { loadAndWrite(library, file.string()); }));
         }
+    } else if (kind == "cold") {
+        const fs::path out = file.string() + "." + library + ".out";
+        best = secondsOf([&] { loadAndSave(library, file.string(), out.string()); });
+        fs::remove(out);
     } else if (kind == "parse") {
         const std::string text = readFile(file);
         for (int i = 0; i < kRepeats; ++i) {
@@ -242,8 +270,14 @@ void printRow(const std::string& label, const Measurement& m) {
     std::printf("  %-34s %9.3f s %9.1f MB\n", label.c_str(), m.seconds, m.peakMegabytes);
 }
 
-void printRatio(const std::string& label, double ratio, const std::string& goal, bool met) {
-    std::printf("  %-52s %6.2f   goal %-8s %s\n", label.c_str(), ratio, goal.c_str(),
+// A ratio, with its goal when it has one.
+void printRatio(const std::string& label, double ratio, const std::string& goal, bool met,
+                bool hasGoal) {
+    if (!hasGoal) {
+        std::printf("  %-56s %6.2f\n", label.c_str(), ratio);
+        return;
+    }
+    std::printf("  %-56s %6.2f   goal %-8s %s\n", label.c_str(), ratio, goal.c_str(),
                 met ? "met" : "MISSED");
 }
 
@@ -265,9 +299,15 @@ void measureAll(const char* self, const fs::path& dir) {
     for (const auto& [name, path] : documents) {
         std::printf("%s (%.1f MB)\n", name.c_str(),
                     static_cast<double>(fs::file_size(path)) / 1048576.0);
-        for (const std::string& kind : {std::string("loadwrite"), std::string("parse")}) {
-            for (int round = 0; round < kRounds; ++round) {
-                for (const std::string& library : libraries) {
+        for (const std::string& kind :
+             {std::string("loadwrite"), std::string("cold"), std::string("parse")}) {
+            const int rounds = kind == "cold" ? kColdRounds : kRounds;
+            for (int round = 0; round < rounds; ++round) {
+                // Each round starts with another library, so that none always follows the
+                // same one (a cold case leaves the file it wrote for the system to flush).
+                for (size_t turn = 0; turn < libraries.size(); ++turn) {
+                    const std::string& library =
+                        libraries[(turn + static_cast<size_t>(round)) % libraries.size()];
                     const std::string key = name + " " + kind + " " + library;
                     m[key] = round == 0 ? measure(self, kind, library, path)
                                         : better(m[key], measure(self, kind, library, path));
@@ -292,30 +332,40 @@ void measureAll(const char* self, const fs::path& dir) {
     const Measurement command = measure(self, "command", "durizer", dir / "command.xml");
     printRow("command of 10^7 empty children", command);
 
-    const auto& dl = "dictionary loadwrite ";
     const auto& dp = "dictionary parse ";
     std::printf("Ratios\n");
-    const double loadTime =
-        m[std::string(dl) + "durizer"].seconds / m[std::string(dl) + "pugixml"].seconds;
-    const double loadPeak =
-        m[std::string(dl) + "durizer"].peakMegabytes / m[std::string(dl) + "pugixml"].peakMegabytes;
-    printRatio("dictionary load+write time / pugixml", loadTime, "<= 1.5", loadTime <= 1.5);
-    printRatio("dictionary load+write peak memory / pugixml", loadPeak, "<= 1.5", loadPeak <= 1.5);
+    const auto versus = [&](const std::string& key, const std::string& peer) {
+        return m[key + "durizer"].seconds / m[key + peer].seconds;
+    };
+    const auto peakVersus = [&](const std::string& key, const std::string& peer) {
+        return m[key + "durizer"].peakMegabytes / m[key + peer].peakMegabytes;
+    };
+    for (const auto& [name, path] : documents) {
+        const bool goals = name == "dictionary";
+        const std::string cold = name + " cold ";
+        printRatio(name + " cold file to file, time / pugixml", versus(cold, "pugixml"),
+                   goals ? "<= 1.2" : "", versus(cold, "pugixml") <= 1.2, goals);
+        printRatio(name + " cold file to file, peak memory / pugixml", peakVersus(cold, "pugixml"),
+                   goals ? "<= 1.1" : "", peakVersus(cold, "pugixml") <= 1.1, goals);
+        const std::string inMemory = name + " loadwrite ";
+        printRatio(name + " load+write into memory, time / pugixml", versus(inMemory, "pugixml"),
+                   goals ? "<= 1.1" : "", versus(inMemory, "pugixml") <= 1.1, goals);
+        printRatio(name + " load+write into memory, peak / pugixml",
+                   peakVersus(inMemory, "pugixml"), "", true, false);
+    }
     for (const auto& [name, path] : documents) {
         const std::string key = name + " parse ";
         const double throughput = m[key + "tinyxml2"].seconds / m[key + "durizer"].seconds;
-        if (name == "dictionary") {
-            printRatio(name + " parse throughput / tinyxml2", throughput, ">= 2", throughput >= 2);
-        } else {
-            std::printf("  %-52s %6.2f\n", (name + " parse throughput / tinyxml2").c_str(),
-                        throughput);
-        }
+        const double goal = name == "dictionary" ? 3 : 1.5;
+        printRatio(name + " parse throughput / tinyxml2", throughput,
+                   ">= " + std::to_string(goal).substr(0, 3), throughput >= goal, true);
     }
     const double commandPeak = command.peakMegabytes / commandMegabytes;
-    printRatio("command peak memory / its text size", commandPeak, "<= 20", commandPeak <= 20);
+    printRatio("command peak memory / its text size", commandPeak, "<= 15", commandPeak <= 15,
+               true);
     const double translatorRatio = translator.seconds / m[std::string(dp) + "durizer"].seconds;
     printRatio("InitializeTCTranslator / bare parse", translatorRatio, "<= 1.2",
-               translatorRatio <= 1.2);
+               translatorRatio <= 1.2, true);
 }
 
 int drive(const char* self) {

@@ -106,7 +106,7 @@ void TestComponent::onUninitialize() {}
 
 namespace {
 
-XmlObject parseCommand(const std::string& commandText) {
+XmlObject parseCommand(const char* commandText) {
     try {
         return XmlObject::fromText(commandText);
     } catch (const std::runtime_error& failure) {
@@ -116,7 +116,7 @@ XmlObject parseCommand(const std::string& commandText) {
 
 }  // namespace
 
-std::string TestComponent::execute(const std::string& commandText) {
+std::string TestComponent::execute(const char* commandText) {
     XmlObject command = parseCommand(commandText);
     const std::string component = command.getAttribute(TagNames::component);
     std::string reply;

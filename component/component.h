@@ -48,8 +48,10 @@ class TestComponent : public Persistent, public ComponentLink {
     virtual void onInitialize();
     virtual void onUninitialize();
     // Parses a command text and answers it. Parse failures (as CommandParseError) and failures
-    // that are not MdaError leave it uncaught.
-    virtual std::string execute(const std::string& commandText);
+    // that are not MdaError leave it uncaught. The text is parsed where it stands: a huge
+    // command is not copied first.
+    virtual std::string execute(const char* commandText);
+    std::string execute(const std::string& commandText) { return execute(commandText.c_str()); }
     // What the dispatcher does with a caught error: the "Error" event (when it can be sent),
     // the failure file of `component`, and the error element's text as the reply.
     static std::string reportCommandError(const MdaError& error, const std::string& component);

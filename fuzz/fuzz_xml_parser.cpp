@@ -24,8 +24,8 @@ void checkAttributesOnce(const XmlObject& element) {
 void checkLinks(const XmlObject& element) {
     checkAttributesOnce(element);
     for (const XmlObject& child : element.children) {
-        if (child.parent != &element || child.depth != element.depth + 1 ||
-            !child.declaration.empty()) {
+        if (child.parent != &element || child.depth() != element.depth() + 1 ||
+            !child.declaration().empty()) {
             std::abort();
         }
         checkLinks(child);

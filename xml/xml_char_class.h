@@ -16,6 +16,8 @@ enum Class : uint8_t {
     kEscapedInAttribute = 32,  // ... and in an attribute value, where '"' is replaced too
     kCheckedByWriter = 64,     // the writer does not copy it blindly: every control character,
                                // "&", "<", ">", and every byte from 0x80 (checked as UTF-8)
+    kEndsAttributeName = 128,  // the scanner must look at it inside an attribute name: the scan
+                               // stops, blanks and "="
 };
 
 constexpr std::array<uint8_t, 256> makeTable() {
@@ -44,6 +46,9 @@ constexpr std::array<uint8_t, 256> makeTable() {
         }
         if (c < 0x20 || c >= 0x80 || c == '&' || c == '<' || c == '>') {
             bits |= kCheckedByWriter;
+        }
+        if ((bits & (kScanStop | kBlank)) != 0 || c == '=') {
+            bits |= kEndsAttributeName;
         }
         table[static_cast<size_t>(c)] = bits;
     }

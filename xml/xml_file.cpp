@@ -7,6 +7,7 @@
 #include "runtime/debug_log.h"
 #include "runtime/text_compare.h"
 #include "xml/xml_object.h"
+#include "xml/xml_output.h"
 
 namespace {
 
@@ -39,14 +40,19 @@ bool writeWholeFile(const std::string& path, const std::string& text) {
     return !file.fail();
 }
 
-void shift(std::string& text, bool forward) {
-    size_t keyIndex = 0;
-    for (char& c : text) {
+// Shifts `length` bytes by the key, starting at `keyIndex`, which moves on past them.
+void shift(char* bytes, size_t length, bool forward, size_t& keyIndex) {
+    for (size_t i = 0; i < length; ++i) {
         const auto key = static_cast<unsigned char>(kScrambleKey[keyIndex]);
-        const auto byte = static_cast<unsigned char>(c);
-        c = static_cast<char>(forward ? byte + key : byte - key);
+        const auto byte = static_cast<unsigned char>(bytes[i]);
+        bytes[i] = static_cast<char>(forward ? byte + key : byte - key);
         keyIndex = keyIndex + 1 == kScrambleKeyLength ? 0 : keyIndex + 1;
     }
+}
+
+void shift(std::string& text, bool forward) {
+    size_t keyIndex = 0;
+    shift(text.data(), text.size(), forward, keyIndex);
 }
 
 }  // namespace
@@ -119,12 +125,27 @@ bool XmlObject::loadFile(const std::string& path, bool scrambled, bool indexed, 
     return loaded;
 }
 
+// The text is written in pieces as the writer makes them, so that a large document never
+// stands whole in memory a second time.
 bool XmlObject::saveFile(const std::string& path, bool scrambled) {
-    std::string text = toText();
-    if (scrambled) {
-        scramble(text);
+    std::ofstream file(utf8Path(path), std::ios::binary | std::ios::trunc);
+    if (!file.is_open()) {
+        return false;
     }
-    return writeWholeFile(path, text);
+    size_t keyIndex = 0;
+    std::string shifted;
+    PieceOutput output([&](const char* piece, size_t length) {
+        if (scrambled) {
+            shifted.assign(piece, length);
+            shift(shifted.data(), length, true, keyIndex);
+            piece = shifted.data();
+        }
+        file.write(piece, static_cast<std::streamsize>(length));
+    });
+    writeTo(output, 0, false, true);
+    output.finish();
+    file.close();
+    return !file.fail();
 }
 
 bool XmlObject::removeEntry(const std::string& path, int32_t index, bool scrambled) {

@@ -1,13 +1,16 @@
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <stdexcept>
 #include <unordered_map>
 
 #include "runtime/debug_log.h"
 #include "runtime/text_compare.h"
+#include "xml/xml_arena.h"
 #include "xml/xml_char_class.h"
 #include "xml/xml_object.h"
+#include "xml/xml_object_extras.h"
 
 // One call per element: a single pass over the zero-terminated text that reads the start tag,
 // the text and the end tag, and calls itself for each child.
@@ -57,6 +60,13 @@ const char* skipRun(const char* p, uint8_t classes) {
     return p + std::strcspn(p, xml_char::kScanStopSet);
 }
 
+// skipRun, with the bytes stepped over counted into `position`.
+inline const char* countedRun(const char* from, uint8_t classes, uint32_t& position) {
+    const char* to = skipRun(from, classes);
+    position += static_cast<uint32_t>(to - from);
+    return to;
+}
+
 // The same inside an attribute value, which the opening quote character ends.
 const char* skipValueRun(const char* p, char quote) {
     const char stops[] = {'\n', '<', '-', '>', quote, '\0'};
@@ -94,71 +104,84 @@ const Entity* entityAt(const char* at, const char* end) {
     return nullptr;
 }
 
-// Replaces `out` by the text from `from` to `to` with its references replaced, left to right.
-// The decoded text is never longer, so it is written into room taken once.
-void assignDecoded(std::string& out, const char* from, const char* to) {
+// Writes the text from `from` to `to` with its references replaced, left to right, to `out`
+// and returns the end of what it wrote. The decoded text is never longer than the raw one.
+char* writeDecoded(char* out, const char* from, const char* to) {
     const void* found = std::memchr(from, '&', static_cast<size_t>(to - from));
-    if (found == nullptr) {
-        out.assign(from, static_cast<size_t>(to - from));
-        return;
-    }
-    out.resize(static_cast<size_t>(to - from));
-    char* write = out.data();
     while (found != nullptr) {
         const char* amp = static_cast<const char*>(found);
-        std::memcpy(write, from, static_cast<size_t>(amp - from));
-        write += amp - from;
+        std::memcpy(out, from, static_cast<size_t>(amp - from));
+        out += amp - from;
         const Entity* entity = entityAt(amp, to);
-        *write++ = entity != nullptr ? entity->character : '&';
+        *out++ = entity != nullptr ? entity->character : '&';
         from = amp + (entity != nullptr ? entity->length : 1);
         found = std::memchr(from, '&', static_cast<size_t>(to - from));
     }
-    std::memcpy(write, from, static_cast<size_t>(to - from));
-    write += to - from;
-    out.resize(static_cast<size_t>(write - out.data()));
+    std::memcpy(out, from, static_cast<size_t>(to - from));
+    return out + (to - from);
 }
 
-// Keeps the bytes of an attribute value up to the first one it may not hold.
-void cutAtUnaccepted(std::string& value) {
+// The length of the leading part of an attribute value that it may hold.
+size_t acceptedLength(const char* value, size_t length) {
     size_t end = 0;
-    while (end < value.size() && xml_char::is(value[end], xml_char::kAcceptedInValue)) {
+    while (end < length && xml_char::is(value[end], xml_char::kAcceptedInValue)) {
         ++end;
     }
-    value.resize(end);
+    return end;
 }
 
 }  // namespace
 
-// The scanning rules of one element, one call per element. Its pieces are kept out of the
-// recursive frame, so that deep documents use little stack.
+// The scanning rules of one element, one call per element. One parser reads one element and
+// everything below it; the texts it stores go to the arena of the element it was started on.
 class XmlParser {
   public:
-    static const char* parse(XmlObject& element, const char* text, XmlObject* parentElement,
-                             bool lenientNames, bool skipContent);
+    XmlParser(XmlObject& owner, bool lenientNames, bool skipContent)
+        : owner_(owner), lenientNames_(lenientNames), skipContent_(skipContent) {}
+
+    // Where scanning goes on after an element, and the counters there.
+    struct Scanned {
+        const char* next;
+        ScanCounters counters;
+    };
+    // One element from `text` on; `nesting` counts the parse calls active on this thread,
+    // this one included. The counters travel by value between the calls of one parse; the
+    // thread's pair is brought up to date where a failure or a parse of its own reads it.
+    Scanned scan(XmlObject& element, const char* text, bool nested, ScanCounters here, int nesting);
 
   private:
     enum class Failure : int;
     struct AttributeIndex;
-    static const char* readInstruction(XmlObject& element, const char* at, const char* callStart,
-                                       bool nested);
-    static const char* parseChild(XmlObject& element, const char* at, bool lenientNames,
-                                  bool skipContent);
-    static const char* skipChild(XmlObject& element, const char* at, bool lenientNames);
+
+    XmlArena& arena();
+    void storeText(XmlText& into, const char* from, const char* to);
+    void storeDecoded(XmlText& into, const char* from, const char* to, bool asValue);
+    const char* readInstruction(XmlObject& element, const char* at, const char* callStart,
+                                bool nested);
+    Scanned parseChild(XmlObject& element, const char* at, ScanCounters here, int nesting);
+    Scanned skipChild(const char* at, ScanCounters here, int nesting);
     static void reserveChildrenByGuess(XmlObject& element, const char* contentStart,
                                        const char* at);
-    static void storeAttribute(XmlObject& element, const char* nameFrom, const char* nameTo,
-                               const char* valueFrom, const char* valueTo,
-                               std::unique_ptr<AttributeIndex>& index);
+    static size_t likelyAttributes(const XmlObject& element);
+    void storeAttribute(XmlObject& element, const char* nameFrom, const char* nameTo,
+                        const char* valueFrom, const char* valueTo,
+                        std::unique_ptr<AttributeIndex>& index);
     [[noreturn]] static void raiseScanError(const XmlObject& element, Failure failure, char found,
                                             const char* spanFrom, const char* spanTo,
                                             const char* callStart, bool nested);
     [[noreturn]] static void raiseParseError(const XmlObject& element, const std::string& reason,
                                              const char* callStart, bool nested);
+
+    XmlObject& owner_;
+    XmlArena* arena_ = nullptr;  // the owner's, taken when the first long text is stored
+    const bool lenientNames_;
+    const bool skipContent_;
 };
 
 std::string XmlObject::decodeEntities(const std::string& text) {
-    std::string decoded;
-    assignDecoded(decoded, text.data(), text.data() + text.size());
+    std::string decoded(text.size(), '\0');
+    char* end = writeDecoded(decoded.data(), text.data(), text.data() + text.size());
+    decoded.resize(static_cast<size_t>(end - decoded.data()));
     return decoded;
 }
 
@@ -177,7 +200,7 @@ enum class XmlParser::Failure : int {
 void XmlParser::raiseScanError(const XmlObject& element, Failure failure, char found,
                                const char* spanFrom, const char* spanTo, const char* callStart,
                                bool nested) {
-    const std::string& name = element.name;
+    const std::string name = element.name;
     const std::string span = spanFrom != nullptr ? std::string(spanFrom, spanTo) : std::string();
     std::string reason;
     switch (failure) {
@@ -220,7 +243,7 @@ void XmlParser::raiseParseError(const XmlObject& element, const std::string& rea
                           ", position " + std::to_string(counters.position) + ") " + reason;
     // A nested call fills a child in place; it is reported as the fresh root it stands for.
     if (nested) {
-        element.writeTo(message, element.depth, true, true);
+        element.writeTo(message, element.depth(), true, true);
     } else {
         element.writeTo(message, 0, false, true);
     }
@@ -242,10 +265,10 @@ const char* XmlParser::readInstruction(XmlObject& element, const char* at, const
         text.erase(1, 1);
         text += "/>";
         XmlObject read(text);
-        element.declaration = std::move(read.attributes);
+        element.declaration() = std::move(read.attributes);
     } else {
         text += "?>";
-        element.instructions.push_back(std::move(text));
+        element.instructions().push_back(std::move(text));
     }
     return close + 2;
 }
@@ -255,8 +278,8 @@ const char* XmlParser::readInstruction(XmlObject& element, const char* at, const
 struct XmlParser::AttributeIndex {
     std::unordered_map<std::string, size_t> firstPosition;
 
-    static std::string folded(const std::string& name) {
-        std::string key(name.c_str());
+    static std::string folded(std::string_view name) {
+        std::string key(name.substr(0, name.find('\0')));
         for (char& c : key) {
             if (c >= 'A' && c <= 'Z') {
                 c = static_cast<char>(c - 'A' + 'a');
@@ -266,37 +289,108 @@ struct XmlParser::AttributeIndex {
     }
 };
 
+XmlArena& XmlParser::arena() {
+    if (arena_ == nullptr) {
+        arena_ = &owner_.ownArena();
+    }
+    return *arena_;
+}
+
+// A name: inline when short, else a copy in the arena.
+void XmlParser::storeText(XmlText& into, const char* from, const char* to) {
+    const std::string_view text(from, static_cast<size_t>(to - from));
+    if (XmlTextStore::arenaBytes(text) == 0) {
+        into = text;
+    } else {
+        XmlTextStore::copyInto(into, arena(), text);
+    }
+}
+
+// A text or attribute value with its references replaced; a value is cut at its first byte
+// that setAttribute would not keep.
+void XmlParser::storeDecoded(XmlText& into, const char* from, const char* to, bool asValue) {
+    const auto raw = static_cast<size_t>(to - from);
+    char shortText[8];
+    const bool fitsInline = XmlTextStore::arenaBytes(std::string_view(from, raw)) == 0;
+    char* const out = fitsInline ? shortText : XmlTextStore::openInArena(arena(), raw);
+    size_t length = static_cast<size_t>(writeDecoded(out, from, to) - out);
+    if (asValue) {
+        length = acceptedLength(out, length);
+    }
+    if (fitsInline) {
+        into = std::string_view(shortText, length);
+    } else {
+        XmlTextStore::settleInArena(into, arena(), out, length);
+    }
+}
+
+namespace {
+
+// Whether compareNoCase finds the names equal, for a `candidate` read from the text (so without
+// a zero byte). Most names differ in their length or first byte.
+bool sameName(const XmlText& stored, std::string_view candidate) {
+    const size_t length = candidate.size();
+    const size_t storedLength = stored.size();
+    const char* const bytes = stored.c_str();
+    if (storedLength < length || (storedLength > length && bytes[length] != '\0')) {
+        return false;
+    }
+    for (size_t i = 0; i < length; ++i) {
+        const auto a = static_cast<unsigned char>(bytes[i]);
+        const auto b = static_cast<unsigned char>(candidate[i]);
+        if (a != b && (a | 0x20) != (b | 0x20)) {
+            return false;
+        }
+        if (a != b && !((a | 0x20) >= 'a' && (a | 0x20) <= 'z')) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
 void XmlParser::storeAttribute(XmlObject& element, const char* nameFrom, const char* nameTo,
                                const char* valueFrom, const char* valueTo,
                                std::unique_ptr<AttributeIndex>& index) {
-    SparseList<XmlAttribute>& attributes = element.attributes;
+    XmlAttributeList& attributes = element.attributes;
     constexpr size_t kIndexFrom = 16;
-    std::string attributeName(nameFrom, nameTo);
-    std::string value;
-    assignDecoded(value, valueFrom, valueTo);
-    cutAtUnaccepted(value);
+    const std::string_view attributeName(nameFrom, static_cast<size_t>(nameTo - nameFrom));
+    XmlText value;
+    storeDecoded(value, valueFrom, valueTo, true);
+    XmlAttribute* replaced = nullptr;
     if (index == nullptr && attributes.size() < kIndexFrom) {
-        if (XmlAttribute* found = element.findAttribute(attributeName)) {
-            found->value = std::move(value);
-        } else {
-            attributes.emplace_back(std::move(attributeName), std::move(value));
+        for (XmlAttribute& stored : attributes) {
+            if (sameName(stored.name, attributeName)) {
+                replaced = &stored;
+                break;
+            }
         }
+    } else {
+        if (index == nullptr) {
+            index = std::make_unique<AttributeIndex>();
+            for (size_t i = 0; i < attributes.size(); ++i) {
+                index->firstPosition.emplace(AttributeIndex::folded(attributes[i].name), i);
+            }
+        }
+        // Same outcome as setAttribute: the first match keeps its name and place, else append.
+        const auto [found, added] =
+            index->firstPosition.emplace(AttributeIndex::folded(attributeName), attributes.size());
+        if (!added) {
+            replaced = &attributes[found->second];
+        }
+    }
+    if (replaced != nullptr) {
+        XmlTextStore::relocate(replaced->value, value);
         return;
     }
-    if (index == nullptr) {
-        index = std::make_unique<AttributeIndex>();
-        for (size_t i = 0; i < attributes.size(); ++i) {
-            index->firstPosition.emplace(AttributeIndex::folded(attributes[i].name), i);
-        }
+    if (attributes.empty()) {
+        attributes.reserve(likelyAttributes(element));
     }
-    // Same outcome as setAttribute: the first match keeps its name and place, else append.
-    const auto [found, added] =
-        index->firstPosition.emplace(AttributeIndex::folded(attributeName), attributes.size());
-    if (added) {
-        attributes.emplace_back(std::move(attributeName), std::move(value));
-    } else {
-        attributes[found->second].value = std::move(value);
-    }
+    XmlAttribute added;
+    storeText(added.name, nameFrom, nameTo);
+    XmlTextStore::relocate(added.value, value);
+    attributes.append(added);
 }
 
 // A long list of children at the top level (a dictionary's entries, an error map's codes) gets
@@ -306,7 +400,7 @@ void XmlParser::storeAttribute(XmlObject& element, const char* nameFrom, const c
 // touched, and one that was far too high is given back at the end.
 void XmlParser::reserveChildrenByGuess(XmlObject& element, const char* contentStart,
                                        const char* at) {
-    std::vector<XmlObject>& children = element.children;
+    XmlChildren& children = element.children;
     const size_t bytesPerChild = static_cast<size_t>(at - contentStart) / children.size();
     const size_t remaining = std::strlen(at);
     const size_t more = remaining / std::max<size_t>(bytesPerChild, 1);
@@ -320,49 +414,62 @@ void XmlParser::reserveChildrenByGuess(XmlObject& element, const char* contentSt
     }
 }
 
-// With skipped content a child is read only to find its end.
-const char* XmlParser::skipChild(XmlObject& element, const char* at, bool lenientNames) {
+// With skipped content a child is read only to find its end, into a scratch element that keeps
+// what it read to itself.
+XmlParser::Scanned XmlParser::skipChild(const char* at, ScanCounters here, int nesting) {
     XmlObject scratch;
-    return parse(scratch, at, &element, lenientNames, true);
+    XmlParser reader(scratch, lenientNames_, true);
+    return reader.scan(scratch, at, true, here, nesting + 1);
 }
 
 // A child's start tag at `at`. The child is built in place at the end of `children`; returns
 // where scanning continues.
-const char* XmlParser::parseChild(XmlObject& element, const char* at, bool lenientNames,
-                                  bool skipContent) {
-    if (skipContent) {
-        return skipChild(element, at, lenientNames);
+XmlParser::Scanned XmlParser::parseChild(XmlObject& element, const char* at, ScanCounters here,
+                                         int nesting) {
+    if (skipContent_) {
+        return skipChild(at, here, nesting);
     }
-    std::vector<XmlObject>& children = element.children;
+    XmlChildren& children = element.children;
     // Siblings tend to share a shape (a dictionary's entries): the new child starts with room
     // for as many children as the one before it has.
     const size_t likelyChildren =
         children.empty() ? 0 : std::min(children.back().children.size(), kLikelyChildrenAtMost);
-    XmlObject& child = children.emplace_back();
-    child.parent = &element;
-    child.depth = element.depth + 1;
-    child.children.reserve(likelyChildren);
-    const char* next = nullptr;
+    if (children.size() == children.capacity()) {
+        // A first child gets room for one: many elements have just one (a chain of levels).
+        children.reserve(children.empty() ? 1 : 2 * children.capacity());
+    }
+    XmlObject& child = children.emplaceBack(&element);
+    Scanned next{};
     try {
-        next = parse(child, at, &element, lenientNames, false);
+        if (likelyChildren > 0) {
+            child.children.reserve(likelyChildren);
+        }
+        next = scan(child, at, true, here, nesting + 1);
     } catch (...) {
         // A child that failed was never added.
-        children.pop_back();
+        children.popBack();
         throw;
     }
-    children.back().declaration.clear();
+    if (XmlObjectExtras* extras = children.back().extras()) {
+        extras->declaration.clear();
+    }
     return next;
+}
+
+// Siblings tend to share a shape: an element's first attribute brings room for as many as the
+// sibling before it has.
+size_t XmlParser::likelyAttributes(const XmlObject& element) {
+    constexpr size_t kLikelyAttributesAtMost = 64;
+    const XmlObject* parent = element.parent;
+    if (parent == nullptr || parent->children.size() < 2 || &parent->children.back() != &element) {
+        return 1;
+    }
+    const size_t before = parent->children[parent->children.size() - 2].attributes.size();
+    return std::clamp<size_t>(before, 1, kLikelyAttributesAtMost);
 }
 
 const char* XmlObject::parse(const char* text, XmlObject* parentElement, bool lenientNames,
                              bool skipContent) {
-    return XmlParser::parse(*this, text, parentElement, lenientNames, skipContent);
-}
-
-const char* XmlParser::parse(XmlObject& element, const char* text, XmlObject* parentElement,
-                             bool lenientNames, bool skipContent) {
-    std::string& name = element.name;
-    std::vector<XmlObject>& children = element.children;
     if (text == nullptr || *text == '\0') {
         return text;
     }
@@ -371,20 +478,25 @@ const char* XmlParser::parse(XmlObject& element, const char* text, XmlObject* pa
     if (!nested) {
         counters = ScanCounters{};
     }
-    // The counters stay in this frame while it scans; the thread's copy is brought up to date
-    // whenever a nested call or an error report reads or changes it.
-    ScanCounters here = counters;
+    XmlParser parser(*this, lenientNames, skipContent);
+    const XmlParser::Scanned done = parser.scan(*this, text, nested, counters, openCalls);
+    counters = done.counters;
+    return done.next;
+}
+
+XmlParser::Scanned XmlParser::scan(XmlObject& element, const char* text, bool nested,
+                                   ScanCounters here, int nesting) {
+    const bool lenientNames = lenientNames_;
+    const bool skipContent = skipContent_;
+    XmlText& name = element.name;
+    XmlChildren& children = element.children;
     const bool readAttributes = !nested || !skipContent;
-    auto fail = [&](Failure failure, char found = '\0', const char* from = nullptr,
-                    const char* to = nullptr) {
-        counters = here;
+    // The counters are handed over by value, so that they can stay in registers while scanning.
+    const auto fail = [&element, text, nested](ScanCounters at, Failure failure, char found = '\0',
+                                               const char* from = nullptr,
+                                               const char* to = nullptr) {
+        counters = at;
         raiseScanError(element, failure, found, from, to, text, nested);
-    };
-    // Steps over a run that the steps below would only count, one pass per byte.
-    auto countRun = [&here](const char* from, uint8_t stopClasses) {
-        const char* to = skipRun(from, stopClasses);
-        here.position += static_cast<uint32_t>(to - from);
-        return to;
     };
 
     const char* tagStart = nullptr;
@@ -408,15 +520,12 @@ const char* XmlParser::parse(XmlObject& element, const char* text, XmlObject* pa
         // 1. End of the text, or of the element.
         if (p == nullptr || *p == '\0' || elementEnd != nullptr) {
             if (tagStart != nullptr && elementEnd == nullptr) {
-                fail(Failure::missingEndTag);
+                fail(here, Failure::missingEndTag);
             }
             // Room reserved ahead that went unused is given back: doubling alone never
             // leaves more than half of it empty.
-            if (children.capacity() > 2 * children.size()) {
-                children.shrink_to_fit();
-            }
-            counters = here;
-            return elementEnd;
+            children.shrinkToFit();
+            return {elementEnd, here};
         }
         const char c = *p;
 
@@ -441,7 +550,7 @@ const char* XmlParser::parse(XmlObject& element, const char* text, XmlObject* pa
             continue;
         }
         if (commentDepth >= 1) {
-            p = countRun(p + 1, 0);
+            p = countedRun(p + 1, 0, here.position);
             continue;
         }
 
@@ -452,7 +561,7 @@ const char* XmlParser::parse(XmlObject& element, const char* text, XmlObject* pa
                 continue;
             }
             if (c != '<') {
-                fail(Failure::leftAngleBracket);
+                fail(here, Failure::leftAngleBracket);
             }
             if (p[1] == '?') {
                 counters = here;
@@ -470,9 +579,9 @@ const char* XmlParser::parse(XmlObject& element, const char* text, XmlObject* pa
             if (contentStart == nullptr) {
                 if (nameStart != nullptr && nameEnd == nullptr) {
                     nameEnd = p[-1] == '/' ? p - 1 : p;
-                    name.assign(nameStart, nameEnd);
+                    storeText(name, nameStart, nameEnd);
                     if (!passesNameTest(name.c_str()[0])) {
-                        fail(Failure::invalidTagName);
+                        fail(here, Failure::invalidTagName);
                     }
                 }
                 contentStart = p;
@@ -493,24 +602,32 @@ const char* XmlParser::parse(XmlObject& element, const char* text, XmlObject* pa
             } else if (nameEnd == nullptr) {
                 if (isBlank(c)) {
                     nameEnd = p;
-                    name.assign(nameStart, nameEnd);
+                    storeText(name, nameStart, nameEnd);
                     if (!passesNameTest(name.c_str()[0])) {
-                        fail(Failure::invalidTagNameAtBlank);
+                        fail(here, Failure::invalidTagNameAtBlank);
                     }
                 } else {
-                    p = countRun(p + 1, xml_char::kBlank);
+                    p = countedRun(p + 1, xml_char::kBlank, here.position);
                     continue;
                 }
             } else if (readAttributes) {
                 if (attributeNameStart == nullptr) {
                     if (!isBlank(c) && c != '/') {
                         attributeNameStart = p;
+                        // The rest of the name up to its end (or a byte the scan must see).
+                        const char* to = p + 1;
+                        while (!xml_char::is(*to, xml_char::kEndsAttributeName)) {
+                            ++to;
+                        }
+                        here.position += static_cast<uint32_t>(to - (p + 1));
+                        p = to;
+                        continue;
                     }
                 } else if (attributeNameEnd == nullptr) {
                     if (isBlank(c) || c == '=') {
                         attributeNameEnd = p;
                         if (!lenientNames && !passesNameTest(*attributeNameStart)) {
-                            fail(Failure::invalidAttributeName, c, attributeNameStart,
+                            fail(here, Failure::invalidAttributeName, c, attributeNameStart,
                                  attributeNameEnd);
                         }
                         if (c == '=') {
@@ -520,14 +637,16 @@ const char* XmlParser::parse(XmlObject& element, const char* text, XmlObject* pa
                 } else if (equals == nullptr) {
                     if (!isBlank(c)) {
                         if (c != '=') {
-                            fail(Failure::equalsExpected, c, attributeNameStart, attributeNameEnd);
+                            fail(here, Failure::equalsExpected, c, attributeNameStart,
+                                 attributeNameEnd);
                         }
                         equals = p;
                     }
                 } else if (quote == nullptr) {
                     if (!isBlank(c)) {
                         if (c != '\'' && c != '"') {
-                            fail(Failure::quoteExpected, c, attributeNameStart, attributeNameEnd);
+                            fail(here, Failure::quoteExpected, c, attributeNameStart,
+                                 attributeNameEnd);
                         }
                         quote = p;
                     }
@@ -549,7 +668,7 @@ const char* XmlParser::parse(XmlObject& element, const char* text, XmlObject* pa
                     continue;
                 }
             } else {
-                p = countRun(p + 1, 0);
+                p = countedRun(p + 1, 0, here.position);
                 continue;
             }
             ++p;
@@ -561,26 +680,26 @@ const char* XmlParser::parse(XmlObject& element, const char* text, XmlObject* pa
             if (!skipContent && textStart != nullptr && textEnd == nullptr && hasText &&
                 textStart < p) {
                 textEnd = p;
-                assignDecoded(element.value, textStart, textEnd);
+                storeDecoded(element.value, textStart, textEnd, false);
             }
             if (p[1] == '/') {
                 const char* close = std::strchr(p, '>');
                 if (close == nullptr) {
-                    fail(Failure::missingRightAngleBracket);
+                    fail(here, Failure::missingRightAngleBracket);
                 }
                 elementEnd = close + 1;
                 ++p;
                 continue;
             }
-            if (openCalls >= kMaxNesting) {
-                fail(Failure::nestedTooDeep);
+            if (nesting >= kMaxNesting) {
+                fail(here, Failure::nestedTooDeep);
             }
             if (!nested && !skipContent && children.size() == kGuessChildrenFrom) {
                 reserveChildrenByGuess(element, contentStart, p);
             }
-            counters = here;
-            p = parseChild(element, p, lenientNames, skipContent);
-            here = counters;
+            const Scanned child = parseChild(element, p, here, nesting);
+            p = child.next;
+            here = child.counters;
             continue;
         }
         if (textStart == nullptr) {
@@ -590,7 +709,7 @@ const char* XmlParser::parse(XmlObject& element, const char* text, XmlObject* pa
             hasText = true;
         }
         if (hasText) {
-            p = countRun(p + 1, 0);
+            p = countedRun(p + 1, 0, here.position);
         } else {
             // Blanks before the first text character; a line feed is counted on its own.
             const char* to = p + 1;

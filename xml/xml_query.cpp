@@ -288,7 +288,7 @@ std::string XmlObject::valueAt(const std::string& path, const std::string& defau
         return node->getAttribute(last.substr(1), defaultValue);
     }
     const XmlObject* element = node->queryFirst(last, "");
-    return element != nullptr ? element->value : defaultValue;
+    return element != nullptr ? element->value.str() : defaultValue;
 }
 
 bool XmlObject::matchesFilter(const std::string& filter) const {
@@ -296,7 +296,7 @@ bool XmlObject::matchesFilter(const std::string& filter) const {
         return true;
     }
     if (filter.find('=') == std::string::npos) {
-        return value == filter;
+        return value.view() == filter;
     }
     // The terms are read as the attributes of an element named filter.
     XmlObject terms;

@@ -10,59 +10,10 @@
 #include "xml/xml_char_class.h"
 #include "xml/xml_characters.h"
 #include "xml/xml_object.h"
+#include "xml/xml_object_extras.h"
+#include "xml/xml_output.h"
 
 namespace {
-
-// Appends to a std::string whose spare room is opened ahead in steps, so that a piece costs one
-// bounds check and one copy; the unused tail is cut off when writing ends.
-class TextBuilder {
-  public:
-    explicit TextBuilder(std::string& out) : out_(out), used_(out.size()) {}
-    ~TextBuilder() { out_.resize(used_); }
-    TextBuilder(const TextBuilder&) = delete;
-    TextBuilder& operator=(const TextBuilder&) = delete;
-
-    void append(const char* text, size_t length) {
-        reserve(length);
-        std::memcpy(out_.data() + used_, text, length);
-        used_ += length;
-    }
-    void append(const std::string& text) { append(text.data(), text.size()); }
-    template <size_t N>
-    void append(const char (&text)[N]) {
-        append(text, N - 1);
-    }
-    void append(char c) {
-        reserve(1);
-        out_[used_++] = c;
-    }
-    void appendBlanks(size_t count) {
-        reserve(count);
-        std::memset(out_.data() + used_, ' ', count);
-        used_ += count;
-    }
-    size_t used() const { return used_; }
-    // Takes room for `total` bytes at once, where the caller can foresee about that many.
-    void expect(size_t total) {
-        if (total > out_.capacity()) {
-            out_.reserve(total);
-        }
-    }
-
-  private:
-    void reserve(size_t length) {
-        if (out_.size() - used_ < length) {
-            // The room opened ahead is filled (and so taken from the system) at once; it stays
-            // small, while the string's own storage still grows by doubling.
-            out_.resize(used_ + length + std::clamp(out_.size(), kLeastStep, kMostStep));
-        }
-    }
-
-    static constexpr size_t kLeastStep = 256;
-    static constexpr size_t kMostStep = 64 * 1024;
-    std::string& out_;
-    size_t used_;
-};
 
 constexpr size_t kForeseeFromChildren = 64;
 
@@ -97,7 +48,7 @@ const char* nextChecked(const char* p, const char* const end, bool attributeForm
 }
 
 // A checked byte below 0x80: its reference, or "?" for a control character XML cannot carry.
-void appendReplacement(TextBuilder& out, char c) {
+void appendReplacement(XmlOutput& out, char c) {
     switch (c) {
         case '\t':
             out.append("&#09;");
@@ -141,7 +92,7 @@ const char* afterCarriedUtf8(const char* p, const char* const end) {
 // The text with the references of its form; what XML 1.0 in UTF-8 cannot carry becomes "?"
 // (xml_characters.h), so that every reply and event stays XML whatever its texts hold. Runs of
 // bytes that need nothing, UTF-8 included, are copied in one piece.
-void appendEscaped(TextBuilder& out, const std::string& text, bool attributeForm) {
+void appendEscaped(XmlOutput& out, std::string_view text, bool attributeForm) {
     const char* p = text.data();
     const char* const end = p + text.size();
     const char* run = p;
@@ -167,7 +118,7 @@ void appendEscaped(TextBuilder& out, const std::string& text, bool attributeForm
     }
 }
 
-void appendAttribute(TextBuilder& out, const XmlAttribute& attribute) {
+void appendAttribute(XmlOutput& out, const XmlAttribute& attribute) {
     out.append(attribute.name);
     out.append("=\"");
     appendEscaped(out, attribute.value, true);
@@ -175,8 +126,8 @@ void appendAttribute(TextBuilder& out, const XmlAttribute& attribute) {
 }
 
 // Version first: its value (any case of the name), or 1.0, then every other attribute.
-std::vector<XmlAttribute> versionFirst(const std::vector<XmlAttribute>& declaration) {
-    std::string version = "1.0";
+std::vector<XmlAttribute> versionFirst(const XmlAttributeList& declaration) {
+    XmlText version = "1.0";
     for (const XmlAttribute& attribute : declaration) {
         if (compareNoCase(attribute.name, "version") == 0) {
             version = attribute.value;
@@ -194,56 +145,81 @@ std::vector<XmlAttribute> versionFirst(const std::vector<XmlAttribute>& declarat
     return result;
 }
 
-void writeElement(TextBuilder& out, const XmlObject& element, int32_t baseDepth, bool asRoot,
-                  bool keepNormalised);
+}  // namespace
+
+// Writes elements; a friend of XmlObject for the parts it keeps apart.
+class XmlWriter {
+  public:
+    // Indentation counts levels below baseDepth; asRoot writes the declaration even when a
+    // parent is set (an element read by a nested parse is reported as the fresh root it would
+    // be).
+    static void writeElement(XmlOutput& out, const XmlObject& element, int32_t depth,
+                             int32_t baseDepth, bool asRoot, bool keepNormalised);
+
+  private:
+    static void writeDeclaration(XmlOutput& out, const XmlObject& element, bool keepNormalised);
+    static void writeChildren(XmlOutput& out, const XmlObject& element, int32_t depth,
+                              int32_t baseDepth, bool keepNormalised);
+};
+
+void XmlWriter::writeDeclaration(XmlOutput& out, const XmlObject& element, bool keepNormalised) {
+    const XmlAttributeList& declaration = element.extras()->declaration;
+    std::vector<XmlAttribute> normalised;
+    const XmlAttribute* written = declaration.data();
+    size_t count = declaration.size();
+    if (declaration.front().name != "version") {
+        normalised = versionFirst(declaration);
+        if (keepNormalised) {
+            // Only reached from the non-const entry points.
+            element.extras()->declaration = normalised;
+        }
+        written = normalised.data();
+        count = normalised.size();
+    }
+    out.append("<?xml");
+    for (size_t i = 0; i < count; ++i) {
+        out.append(' ');
+        appendAttribute(out, written[i]);
+    }
+    out.append("?>\n");
+}
 
 // A long list of children (a dictionary's entries) is written into room taken once, from the
 // size of its first children: growing by doubling copies the text written so far each time
 // and takes fresh memory for it.
-void writeChildren(TextBuilder& out, const XmlObject& element, int32_t baseDepth,
-                   bool keepNormalised) {
+void XmlWriter::writeChildren(XmlOutput& out, const XmlObject& element, int32_t depth,
+                              int32_t baseDepth, bool keepNormalised) {
     const size_t count = element.children.size();
-    const size_t start = out.used();
+    const size_t start = out.written();
     for (size_t i = 0; i < count; ++i) {
         if (i == kForeseeFromChildren && count >= 2 * kForeseeFromChildren) {
-            const size_t perChild = (out.used() - start) / i;
-            out.expect(out.used() + (count - i) * perChild + (count - i) * perChild / 8);
+            const size_t perChild = (out.written() - start) / i;
+            out.expect((count - i) * perChild + (count - i) * perChild / 8);
         }
-        writeElement(out, element.children[i], baseDepth, false, keepNormalised);
+        const XmlObject& child = element.children[i];
+        const XmlObjectExtras* extras = child.extras();
+        const int32_t childDepth =
+            extras != nullptr && extras->depthSet ? extras->depth : depth + 1;
+        writeElement(out, child, childDepth, baseDepth, false, keepNormalised);
     }
 }
 
-// Indentation counts levels below baseDepth; asRoot writes the declaration even when a parent
-// is set (an element read by a nested parse is reported as the fresh root it would be).
-void writeElement(TextBuilder& out, const XmlObject& element, int32_t baseDepth, bool asRoot,
-                  bool keepNormalised) {
-    const int32_t levels = element.depth - baseDepth;
+void XmlWriter::writeElement(XmlOutput& out, const XmlObject& element, int32_t depth,
+                             int32_t baseDepth, bool asRoot, bool keepNormalised) {
+    const int32_t levels = depth - baseDepth;
     const size_t indent = levels > 0 ? 2 * static_cast<size_t>(levels) : 0;
+    const XmlObjectExtras* extras = element.extras();
 
-    if ((asRoot || element.parent == nullptr) && !element.declaration.empty()) {
-        const std::vector<XmlAttribute>* written = &element.declaration.items();
-        std::vector<XmlAttribute> normalised;
-        if (element.declaration.front().name != "version") {
-            normalised = versionFirst(element.declaration.items());
-            if (keepNormalised) {
-                // Only reached from the non-const entry points.
-                const_cast<XmlObject&>(element).declaration = normalised;
+    if (extras != nullptr) {
+        if ((asRoot || element.parent == nullptr) && !extras->declaration.empty()) {
+            writeDeclaration(out, element, keepNormalised);
+        }
+        for (const std::string& instruction : extras->instructions) {
+            if (!instruction.empty()) {
+                out.appendBlanks(indent);
+                out.append(instruction);
+                out.append('\n');
             }
-            written = &normalised;
-        }
-        out.append("<?xml");
-        for (const XmlAttribute& attribute : *written) {
-            out.append(' ');
-            appendAttribute(out, attribute);
-        }
-        out.append("?>\n");
-    }
-
-    for (const std::string& instruction : element.instructions) {
-        if (!instruction.empty()) {
-            out.appendBlanks(indent);
-            out.append(instruction);
-            out.append('\n');
         }
     }
 
@@ -270,7 +246,7 @@ void writeElement(TextBuilder& out, const XmlObject& element, int32_t baseDepth,
     if (!element.children.empty() && element.value.empty()) {
         out.append('\n');
     }
-    writeChildren(out, element, baseDepth, keepNormalised);
+    writeChildren(out, element, depth, baseDepth, keepNormalised);
     if (named) {
         if (!element.children.empty()) {
             out.appendBlanks(indent);
@@ -281,22 +257,32 @@ void writeElement(TextBuilder& out, const XmlObject& element, int32_t baseDepth,
     }
 }
 
-}  // namespace
+void XmlObject::writeTo(XmlOutput& out, int32_t baseDepth, bool asRoot, bool keepNormalised) const {
+    XmlWriter::writeElement(out, *this, depth(), baseDepth, asRoot, keepNormalised);
+}
 
 void XmlObject::writeTo(std::string& out, int32_t baseDepth, bool asRoot,
                         bool keepNormalised) const {
-    TextBuilder builder(out);
-    writeElement(builder, *this, baseDepth, asRoot, keepNormalised);
+    StringOutput output(out);
+    writeTo(output, baseDepth, asRoot, keepNormalised);
 }
 
 std::ostream& XmlObject::write(std::ostream& out) {
-    const std::string text = toText();
-    return out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    PieceOutput output([&out](const char* piece, size_t length) {
+        out.write(piece, static_cast<std::streamsize>(length));
+    });
+    writeTo(output, 0, false, true);
+    output.finish();
+    return out;
 }
 
 std::ostream& XmlObject::write(std::ostream& out) const {
-    const std::string text = toText();
-    return out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    PieceOutput output([&out](const char* piece, size_t length) {
+        out.write(piece, static_cast<std::streamsize>(length));
+    });
+    writeTo(output, 0, false, false);
+    output.finish();
+    return out;
 }
 
 std::string XmlObject::toText() {
@@ -309,4 +295,81 @@ std::string XmlObject::toText() const {
     std::string out;
     writeTo(out, 0, false, false);
     return out;
+}
+
+// ---- outputs
+
+void XmlOutput::appendManyBlanks(size_t count) {
+    static constexpr char kBlanks[] =
+        "                                                                ";
+    while (count > 0) {
+        const size_t piece = std::min(count, sizeof kBlanks - 1);
+        append(kBlanks, piece);
+        count -= piece;
+    }
+}
+
+StringOutput::StringOutput(std::string& out) : out_(out) {
+    place(out.size());
+}
+
+StringOutput::~StringOutput() {
+    out_.resize(static_cast<size_t>(next_ - start_));
+}
+
+void StringOutput::place(size_t used) {
+    start_ = out_.data();
+    next_ = start_ + used;
+    end_ = start_ + out_.size();
+}
+
+void StringOutput::overflow(const char* text, size_t length) {
+    constexpr size_t kLeastStep = 256;
+    constexpr size_t kMostStep = 64 * 1024;
+    const auto used = static_cast<size_t>(next_ - start_);
+    // The room opened ahead is filled (and so taken from the system) at once; it stays small,
+    // while the string's own storage still grows by doubling.
+    out_.resize(used + length + std::clamp(out_.size(), kLeastStep, kMostStep));
+    place(used);
+    std::memcpy(next_, text, length);
+    next_ += length;
+}
+
+void StringOutput::expect(size_t more) {
+    const auto used = static_cast<size_t>(next_ - start_);
+    if (used + more > out_.capacity()) {
+        out_.reserve(used + more);
+        place(used);
+    }
+}
+
+PieceOutput::PieceOutput(std::function<void(const char*, size_t)> handOn)
+    : handOn_(std::move(handOn)), buffer_(new char[kPieceBytes]) {
+    start_ = buffer_.get();
+    next_ = start_;
+    end_ = start_ + kPieceBytes;
+}
+
+void PieceOutput::handOnBuffered() {
+    const auto used = static_cast<size_t>(next_ - start_);
+    if (used > 0) {
+        handOn_(start_, used);
+    }
+    handedOn_ += used;
+    next_ = start_;
+}
+
+void PieceOutput::overflow(const char* text, size_t length) {
+    handOnBuffered();
+    if (length >= kPieceBytes) {
+        handOn_(text, length);
+        handedOn_ += length;
+        return;
+    }
+    std::memcpy(next_, text, length);
+    next_ += length;
+}
+
+void PieceOutput::finish() {
+    handOnBuffered();
 }

@@ -92,7 +92,7 @@ TEST(TestComponentTest, DescribeDevicesAppendsEachDeviceElementInOrder) {
     EXPECT_EQ(parent.children[1].getAttribute("name", ""), "mouse1");
     // Described as real devices, not catalog templates.
     EXPECT_EQ(parent.children[0].children[0].getAttribute("catalogOnly", ""), "0");
-    EXPECT_EQ(parent.children[0].children[0].depth, 2);
+    EXPECT_EQ(parent.children[0].children[0].depth(), 2);
 }
 
 TEST(SearchDeviceTest, KeepsItsNameAndDescribesNothing) {

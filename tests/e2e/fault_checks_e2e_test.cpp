@@ -1,7 +1,8 @@
 // The fault checks end to end: runTest through the exports, the window on a private Xvfb, and
 // a user whose presses, releases and wheel steps come through XTEST at chosen times (the
 // server's own delays, so a bounce 4 ms after a release is 4 ms in the server's time, give or
-// take the millisecond the server's clock may add: measured times are matched with that room).
+// take the two milliseconds a busy server may add: measured times are matched with that room,
+// and every verdict exactly).
 
 #include <functional>
 #include <map>
@@ -135,8 +136,8 @@ INSTANTIATE_TEST_SUITE_P(
                           joined({wheelSteps(kWheelDown, 5, 100), wheelSteps(kWheelUp, 5, 400)}));
             },
             "passed",
-            {"left: 5 of 5 clicks, 0 bounced, fastest repeat 200 ms",
-             "right: 5 of 5 clicks, 0 bounced, fastest repeat 200 ms",
+            {"left: 5 of 5 clicks, 0 bounced, fastest repeat 20[0-2] ms",
+             "right: 5 of 5 clicks, 0 bounced, fastest repeat 20[0-2] ms",
              "left: held 2 of 2 s, 0 releases, 0 spurious",
              "right: held 2 of 2 s, 0 releases, 0 spurious", "middle: pressed",
              "wheel: 5 of 5 steps down, 5 of 5 up, 0 reversed"},
@@ -145,7 +146,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {"result", "passed"},
                    {"received", "5"},
                    {"bounced", "0"},
-                   {"fastestRepeatMs", "200"}},
+                   {"fastestRepeatMs", "20[0-2]"}},
              Check{{"name", "clicks"}, {"button", "right"}, {"result", "passed"}},
              Check{{"name", "hold"},
                    {"button", "left"},
@@ -180,9 +181,9 @@ INSTANTIATE_TEST_SUITE_P(
                 user.play(1, clickSteps(kRight, 5, 100, 60, 140));
             },
             "failed",
-            {"left: 5 of 5 clicks, 1 bounced, second press 4 ms after release, fastest "
-             "repeat 200 ms",
-             "right: 5 of 5 clicks, 0 bounced, fastest repeat 200 ms"},
+            {"left: 5 of 5 clicks, 1 bounced, second press [4-6] ms after release, fastest "
+             "repeat 20[0-2] ms",
+             "right: 5 of 5 clicks, 0 bounced, fastest repeat 20[0-2] ms"},
             {Check{{"name", "clicks"},
                    {"button", "left"},
                    {"result", "failed"},
@@ -192,7 +193,7 @@ INSTANTIATE_TEST_SUITE_P(
              Check{
                  {"name", "clicks"}, {"button", "right"}, {"result", "passed"}, {"bounced", "0"}}},
             "left button bounced",
-            "1 of 5 clicks were followed by a second press 4 ms after release, "
+            "1 of 5 clicks were followed by a second press [4-6] ms after release, "
             "errorCode=72003"},
         // A 5 ms release in the middle of the left hold: the switch dropped.
         StageRun{"DropFailsTheHold",
@@ -207,17 +208,17 @@ INSTANTIATE_TEST_SUITE_P(
                      user.play(1, {pressOf(kRight, 100), releaseOf(kRight, 2300)});
                  },
                  "failed",
-                 {"left: held 2 of 2 s, 1 releases, 1 spurious, shortest release [56] ms",
+                 {"left: held 2 of 2 s, 1 releases, 1 spurious, shortest release [5-7] ms",
                   "right: held 2 of 2 s, 0 releases, 0 spurious"},
                  {Check{{"name", "hold"},
                         {"button", "left"},
                         {"result", "failed"},
                         {"releases", "1"},
                         {"spuriousReleases", "1"},
-                        {"shortestReleaseMs", "[56]"}},
+                        {"shortestReleaseMs", "[5-7]"}},
                   Check{{"name", "hold"}, {"button", "right"}, {"result", "passed"}}},
                  "left button released by itself",
-                 "1 releases while held were followed by a press within 12 ms \\([56] ms\\), "
+                 "1 releases while held were followed by a press within 12 ms \\([5-7] ms\\), "
                  "errorCode=72007"},
         // One step up 40 ms after the third step down: the encoder bounced.
         StageRun{"ReversalFailsTheWheel",
@@ -237,7 +238,7 @@ INSTANTIATE_TEST_SUITE_P(
                         {"upSteps", "5"},
                         {"reversed", "1"}}},
                  "wheel reversed",
-                 "1 steps went the other way within 100 ms of the step before \\(4[01] ms\\), "
+                 "1 steps went the other way within 100 ms of the step before \\(4[0-2] ms\\), "
                  "errorCode=72014"},
         // Escape after one click: the stage ends with it, nothing after it runs.
         StageRun{

@@ -235,7 +235,7 @@ TEST_F(DeviceTest, AddTestDescribedAppendsTheTestElement) {
     ASSERT_EQ(parent.children.size(), 1u);
     EXPECT_EQ(parent.children[0].name, "test");
     EXPECT_EQ(parent.children[0].getAttribute("name", ""), "pointerTest");
-    EXPECT_EQ(parent.children[0].depth, 1);
+    EXPECT_EQ(parent.children[0].depth(), 1);
 }
 
 TEST_F(DeviceTest, CancelTestRaisesTheFlagOrReportsTheMissingTest) {

@@ -21,7 +21,7 @@ class XmlStream : public ::testing::Test {
 void expectLinked(const XmlObject& element, const std::string& where) {
     for (const XmlObject& child : element.children) {
         EXPECT_EQ(child.parent, &element) << where << "/" << child.name;
-        EXPECT_EQ(child.depth, element.depth + 1) << where << "/" << child.name;
+        EXPECT_EQ(child.depth(), element.depth() + 1) << where << "/" << child.name;
         expectLinked(child, where + "/" + child.name);
     }
 }
@@ -90,7 +90,7 @@ TEST_F(XmlStream, ElementReadByValueIntoPlace) {
 TEST_F(XmlStream, ReadingRestoresLinks) {
     XmlObject root("<r><a><b/></a><c/></r>");
     root.children[0].parent = nullptr;
-    root.children[1].depth = 1000000;
+    root.children[1].setDepth(1000000);
     std::unique_ptr<XmlObject> read = readElement(writeToBytes(&root));
     ASSERT_NE(read, nullptr);
     expectLinked(*read, "r");
@@ -119,7 +119,7 @@ TEST_F(XmlStream, NestingIsBounded) {
     while (!deepest->children.empty()) {
         deepest = &deepest->children[0];
     }
-    EXPECT_EQ(deepest->depth, static_cast<int32_t>(iptstream::maximumNesting) - 1);
+    EXPECT_EQ(deepest->depth(), static_cast<int32_t>(iptstream::maximumNesting) - 1);
 
     const XmlObject tooDeep = chain(static_cast<int>(iptstream::maximumNesting) + 1);
     EXPECT_EQ(readError(writeToBytes(&tooDeep)),

@@ -183,7 +183,7 @@ TEST_F(FaultChecksRun, FailingStageFailsTheTryWithItsOwnErrorAfterTheChecks) {
     // The wheel never turned, but the first failing stage is the one reported.
     const XmlObject& error = result.children[2];
     EXPECT_EQ(error.getAttribute("caption", ""), "right button bounced");
-    EXPECT_EQ(std::regex_replace(error.value, std::regex("CPU \\d+"), "CPU N"),
+    EXPECT_EQ(std::regex_replace(error.value.str(), std::regex("CPU \\d+"), "CPU N"),
               "PS/2 Mouse, 1 of 2 clicks were followed by a second press 3 ms after release, "
               "errorCode=72004, Ran on CPU N");
     EXPECT_EQ(result.children[1].children[2].getAttribute("result", ""), "failed");

@@ -15,8 +15,8 @@ namespace {
 void expectConsistent(const XmlObject& element) {
     for (const XmlObject& child : element.children) {
         EXPECT_EQ(child.parent, &element) << child.name;
-        EXPECT_EQ(child.depth, element.depth + 1) << child.name;
-        EXPECT_TRUE(child.declaration.empty()) << child.name;
+        EXPECT_EQ(child.depth(), element.depth() + 1) << child.name;
+        EXPECT_TRUE(child.declaration().empty()) << child.name;
         expectConsistent(child);
     }
 }
@@ -48,7 +48,7 @@ TEST(XmlElement, EmptyTextGivesEmptyRoot) {
     XmlObject element("");
     EXPECT_TRUE(element.name.empty());
     EXPECT_EQ(element.parent, nullptr);
-    EXPECT_EQ(element.depth, 0);
+    EXPECT_EQ(element.depth(), 0);
     EXPECT_TRUE(element.children.empty());
     EXPECT_EQ(element.toText(), "");
 }
@@ -182,7 +182,7 @@ TEST(XmlElement, WriterShapes) {
 
 TEST(XmlElement, UnnamedElementWritesNoTags) {
     XmlObject element;
-    element.instructions = {"<?pi?>", ""};
+    element.instructions() = {"<?pi?>", ""};
     element.attributes = {{"k", "v"}, {"", "ignored"}};
     element.value = "t&";
     EXPECT_EQ(element.toText(), "<?pi?>\n k=\"v\" t&amp;");
@@ -212,11 +212,11 @@ TEST(XmlElement, DeclarationIsNormalisedToVersionFirst) {
     };
     for (const Case& c : cases) {
         XmlObject root("<r/>");
-        root.declaration = c.declaration;
+        root.declaration() = c.declaration;
         const std::string text = root.toText();
         EXPECT_EQ(text, std::string(c.firstLine) + "\n<r/>\n");
         std::vector<std::string> names;
-        for (const XmlAttribute& attribute : root.declaration) {
+        for (const XmlAttribute& attribute : root.declaration()) {
             names.push_back(attribute.name);
         }
         EXPECT_EQ(names, c.namesAfter) << c.firstLine;
@@ -225,24 +225,24 @@ TEST(XmlElement, DeclarationIsNormalisedToVersionFirst) {
 
 TEST(XmlElement, ConstWriterNormalisesWithoutStoring) {
     XmlObject root("<r/>");
-    root.declaration = {{"encoding", "x"}};
+    root.declaration() = {{"encoding", "x"}};
     const XmlObject& view = root;
     EXPECT_EQ(view.toText(), "<?xml version=\"1.0\" encoding=\"x\"?>\n<r/>\n");
-    EXPECT_EQ(root.declaration.size(), 1u);
+    EXPECT_EQ(root.declaration().size(), 1u);
     std::ostringstream out;
     root.write(out);
     EXPECT_EQ(out.str(), view.toText());
-    EXPECT_EQ(root.declaration.size(), 2u);
+    EXPECT_EQ(root.declaration().size(), 2u);
 }
 
 TEST(XmlElement, AddChildStoresACopyWithoutDeclaration) {
     XmlObject child("<?xml version='1.0'?><c><d/></c>");
-    ASSERT_EQ(child.declaration.size(), 1u);
+    ASSERT_EQ(child.declaration().size(), 1u);
     XmlObject parent("<p/>");
     XmlObject& stored = parent.addChild(child);
     EXPECT_EQ(&stored, &parent.children.back());
-    EXPECT_TRUE(stored.declaration.empty());
-    EXPECT_EQ(child.declaration.size(), 1u);
+    EXPECT_TRUE(stored.declaration().empty());
+    EXPECT_EQ(child.declaration().size(), 1u);
     EXPECT_EQ(child.parent, nullptr);
     EXPECT_EQ(parent.toText(), "<p>\n  <c>\n    <d/>\n  </c>\n</p>\n");
     child.name = "changed";
@@ -263,9 +263,9 @@ TEST(XmlElement, MovedChildIsSettledBelowItsNewParent) {
     parent.children[0].addChild(XmlObject("<y/>"));
     XmlObject child("<?xml version='1.0'?><c><d><e/></d></c>");
     XmlObject& stored = parent.children[0].addChild(std::move(child));
-    EXPECT_EQ(stored.depth, 2);
-    EXPECT_EQ(stored.children[0].children[0].depth, 4);
-    EXPECT_TRUE(stored.declaration.empty());
+    EXPECT_EQ(stored.depth(), 2);
+    EXPECT_EQ(stored.children[0].children[0].depth(), 4);
+    EXPECT_TRUE(stored.declaration().empty());
     expectConsistent(parent);
 }
 
@@ -273,17 +273,17 @@ TEST(XmlElement, CopiesAreRootsRenumberedFromZero) {
     XmlObject document("<?xml version='1.0'?><a><b><c><d x='1'><e/></d></c></b></a>");
     XmlObject& deep = document.children[0].children[0].children[0];
     ASSERT_EQ(deep.name, "d");
-    ASSERT_EQ(deep.depth, 3);
+    ASSERT_EQ(deep.depth(), 3);
     EXPECT_EQ(deep.toText(), "      <d x=\"1\">\n        <e/>\n      </d>\n");
 
     XmlObject copy(deep);
     EXPECT_EQ(copy.parent, nullptr);
-    EXPECT_EQ(copy.depth, 0);
+    EXPECT_EQ(copy.depth(), 0);
     EXPECT_EQ(copy.toText(), "<d x=\"1\">\n  <e/>\n</d>\n");
     expectConsistent(copy);
 
     XmlObject documentCopy(document);
-    EXPECT_EQ(documentCopy.declaration.size(), 1u);
+    EXPECT_EQ(documentCopy.declaration().size(), 1u);
     EXPECT_EQ(documentCopy.toText(), document.toText());
     expectConsistent(documentCopy);
 
@@ -300,9 +300,9 @@ TEST(XmlElement, CopyAssignmentMakesARootEvenInsideATree) {
     tree.children[0] = source;
     XmlObject& assigned = tree.children[0];
     EXPECT_EQ(assigned.parent, nullptr);
-    EXPECT_EQ(assigned.depth, 0);
-    EXPECT_EQ(assigned.declaration.size(), 1u);
-    EXPECT_EQ(assigned.children[0].depth, 1);
+    EXPECT_EQ(assigned.depth(), 0);
+    EXPECT_EQ(assigned.declaration().size(), 1u);
+    EXPECT_EQ(assigned.children[0].depth(), 1);
     expectConsistent(assigned);
 }
 
@@ -326,7 +326,7 @@ TEST(XmlElement, MoveAssignmentKeepsTheTargetsPlace) {
     XmlObject element("<a><b><c><d/></c></b></a>");
     element = std::move(element.children[0]);
     EXPECT_EQ(element.parent, nullptr);
-    EXPECT_EQ(element.depth, 0);
+    EXPECT_EQ(element.depth(), 0);
     EXPECT_EQ(element.toText(), "<b>\n  <c>\n    <d/>\n  </c>\n</b>\n");
     expectConsistent(element);
 }
@@ -345,22 +345,101 @@ TEST(XmlElement, MovingARootKeepsItsChildrenLinked) {
     }
 }
 
+// Texts read from a document live in storage of that document: whatever leaves it must take
+// its texts along, so that it stays whole after the document is gone (the sanitizer build
+// reports any text read from freed storage).
+TEST(XmlElement, WhatLeavesADocumentOutlivesIt) {
+    const std::string kDocument =
+        "<document title='a title longer than six bytes'>"
+        "<first name='the first child, by name'>its text, which is long<deep "
+        "k='a value of some length'>deeper text</deep></first>"
+        "<second>the second child's text</second></document>";
+    // The first child as written at a level (a moved element keeps its place's depth).
+    const auto first = [](const std::string& indent) {
+        return indent + "<first name=\"the first child, by name\">its text, which is long" +
+               indent + "  <deep k=\"a value of some length\">deeper text</deep>\n" + indent +
+               "</first>\n";
+    };
+    struct Case {
+        const char* what;
+        std::function<XmlObject(XmlObject& document)> takeOut;
+        std::string written;
+    };
+    const std::vector<Case> cases = {
+        {"moved out", [](XmlObject& d) { return XmlObject(std::move(d.children[0])); },
+         first("  ")},
+        {"copied out", [](XmlObject& d) { return XmlObject(d.children[0]); }, first("")},
+        {"moved over another element",
+         [](XmlObject& d) {
+             XmlObject target("<old a='an old value to be replaced'>old long text</old>");
+             target = std::move(d.children[0]);
+             return target;
+         },
+         first("")},
+        {"moved below a new parent",
+         [](XmlObject& d) {
+             XmlObject parent = XmlObject::named("p");
+             parent.addChild(std::move(d.children[0]));
+             parent.addChild(d.children[1]);
+             return parent;
+         },
+         "<p>\n" + first("  ") + "  <second>the second child's text</second>\n</p>\n"},
+        {"its parts moved out",
+         [](XmlObject& d) {
+             XmlObject kept = XmlObject::named("kept");
+             kept.attributes = std::move(d.children[0].attributes);
+             kept.value = std::move(d.children[1].value);
+             return kept;
+         },
+         "<kept name=\"the first child, by name\">the second child's text</kept>\n"},
+        {"a whole document moved",
+         [](XmlObject& d) {
+             XmlObject whole(std::move(d));
+             return XmlObject(std::move(whole.children[1]));
+         },
+         "  <second>the second child's text</second>\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto document = std::make_unique<XmlObject>(kDocument);
+        XmlObject taken = c.takeOut(*document);
+        document.reset();
+        EXPECT_EQ(taken.toText(), c.written);
+        expectConsistent(taken);
+    }
+}
+
+// An element inside one document can be filled from another text; it then holds that text's
+// storage itself, and can leave after its first document is gone.
+TEST(XmlElement, AnElementParsedInsideATreeKeepsItsOwnTexts) {
+    auto tree = std::make_unique<XmlObject>(
+        "<tree><slot keep='a value that stays with the slot'>slot text</slot></tree>");
+    XmlObject& slot = tree->children[0];
+    slot.parse("<n v='a parsed value, longer than six'>parsed long text</n>", nullptr, false,
+               false);
+    XmlObject kept(std::move(slot));
+    tree.reset();
+    EXPECT_EQ(kept.toText(),
+              "  <n keep=\"a value that stays with the slot\" v=\"a parsed value, longer than "
+              "six\">parsed long text</n>\n");
+}
+
 TEST(XmlElement, ClearKeepsPlace) {
     XmlObject tree("<r><a x='1'>t<b/></a></r>");
     XmlObject& a = tree.children[0];
-    a.instructions.push_back("<?p?>");
+    a.instructions().push_back("<?p?>");
     a.clear();
     EXPECT_EQ(a.parent, &tree);
-    EXPECT_EQ(a.depth, 1);
+    EXPECT_EQ(a.depth(), 1);
     EXPECT_TRUE(a.name.empty() && a.value.empty() && a.attributes.empty() &&
-                a.instructions.empty() && a.children.empty());
+                a.instructions().empty() && a.children.empty());
 }
 
 TEST(XmlElement, RenumberAndRelinkRepairLinks) {
     XmlObject tree("<r><a><b/></a></r>");
     tree.children[0].children[0].parent = nullptr;
-    tree.children[0].children[0].declaration = {{"version", "1.0"}};
-    tree.children[0].depth = 7;
+    tree.children[0].children[0].declaration() = {{"version", "1.0"}};
+    tree.children[0].setDepth(7);
     tree.renumber(0);
     tree.relink();
     expectConsistent(tree);
@@ -436,7 +515,7 @@ TEST(XmlElement, ManyChildrenKeepValidLinks) {
     for (int i = 0; i < 500; ++i) {
         last = &last->addChild(XmlObject("<c/>"));
     }
-    EXPECT_EQ(last->depth, 500);
+    EXPECT_EQ(last->depth(), 500);
     expectConsistent(chain);
 }
 

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 
@@ -147,7 +148,7 @@ TEST_F(XmlFileTest, ParseErrorsPassOutKeepingWhatWasRead) {
 
 TEST_F(XmlFileTest, SaveWritesTheTextExactly) {
     XmlObject element("<r a='1'><b>x&amp;y</b></r>");
-    element.declaration = {{"encoding", "UTF-8"}};
+    element.declaration() = {{"encoding", "UTF-8"}};
     ASSERT_TRUE(element.saveFile(path("saved.xml"), false));
     EXPECT_EQ(readFile("saved.xml"),
               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<r a=\"1\">\n  <b>x&amp;y</b>\n</r>\n");
@@ -177,6 +178,32 @@ TEST_F(XmlFileTest, ScrambledFilesRoundTrip) {
     std::string after = readFile("records.bin");
     XmlObject::unscramble(after);
     EXPECT_EQ(after, "<r n='0'>text<c/></r>\n<r n='2'><d>deep</d></r>\n");
+}
+
+// A document far longer than one written piece, with texts longer than a piece too: the file
+// holds exactly the text, and a scrambled one is that text scrambled from its first byte.
+TEST_F(XmlFileTest, LargeDocumentsAreWrittenWholeInPieces) {
+    XmlObject element = XmlObject::named("r");
+    for (int i = 0; i < 5000; ++i) {
+        XmlObject entry = XmlObject::named("e");
+        entry.setAttribute("n", std::to_string(i));
+        entry.setText(std::string(static_cast<size_t>(i % 50), 'x') + "&<>\xC3\xA4");
+        element.addChild(std::move(entry));
+    }
+    element.addChild(XmlObject::named("long")).setText(std::string(200000, 'y'));
+    const std::string plain = element.toText();
+    ASSERT_GT(plain.size(), 3u * 65536u);
+
+    ASSERT_TRUE(element.saveFile(path("plain.xml"), false));
+    EXPECT_EQ(readFile("plain.xml"), plain);
+    ASSERT_TRUE(element.saveFile(path("scrambled.xml"), true));
+    std::string scrambled = plain;
+    XmlObject::scramble(scrambled);
+    EXPECT_EQ(readFile("scrambled.xml"), scrambled);
+
+    std::ostringstream written;
+    element.write(written);
+    EXPECT_EQ(written.str(), plain);
 }
 
 TEST(XmlScramble, ShiftsEveryByteAndStartsAtTheFirstKeyCharacter) {

@@ -190,7 +190,7 @@ TEST(XmlParser, ReturnsThePositionAfterTheElement) {
     const char* nothing = "  <!-- c --> <?p?> ";
     XmlObject onlyInstruction;
     EXPECT_EQ(onlyInstruction.parse(nothing, nullptr, false, false), nullptr);
-    EXPECT_EQ(onlyInstruction.instructions, std::vector<std::string>{"<?p?>"});
+    EXPECT_EQ(onlyInstruction.instructions(), std::vector<std::string>{"<?p?>"});
     const char* empty = "";
     EXPECT_EQ(XmlObject().parse(empty, nullptr, false, false), empty);
     EXPECT_EQ(XmlObject().parse(nullptr, nullptr, false, false), nullptr);
@@ -247,7 +247,7 @@ TEST(XmlParser, TreeLinksAfterParsing) {
     ASSERT_EQ(root.children.size(), 2u);
     const XmlObject& c = root.children[0].children[0].children[0];
     EXPECT_EQ(c.name, "c");
-    EXPECT_EQ(c.depth, 3);
+    EXPECT_EQ(c.depth(), 3);
     EXPECT_EQ(c.parent, &root.children[0].children[0]);
     EXPECT_EQ(c.parent->parent, &root.children[0]);
     EXPECT_EQ(root.children[1].parent, &root);
@@ -267,7 +267,7 @@ TEST(XmlParser, NestingIsBoundedAtOneThousandLevels) {
         EXPECT_EQ(last->children[0].parent, last);
         last = &last->children[0];
     }
-    EXPECT_EQ(last->depth, 999);
+    EXPECT_EQ(last->depth(), 999);
 
     const std::string tooDeep = parseError(nested(1001));
     EXPECT_EQ(tooDeep.rfind("XML Parsing Error (line 1, position ", 0), 0u) << tooDeep;
