@@ -1,9 +1,9 @@
 // The pointer test window on X11: an override-redirect window over the whole screen with two
-// child panes, a timer made from the wait on the X connection, and painting with the GC's
-// default font. The devices' reports come as XInput2 raw button and motion events selected on
-// the root window (with the server's time and the device that sent them), the pointer's
-// position from XInput2 motion events of the window, or, on a server without XInput2, as the
-// core button events of the window.
+// child panes, a timer made from the wait on the X connection, and texts drawn with Xft (or the
+// GC's default font when Xft has none, platform/linux/x11_text.h). The devices' reports come as
+// XInput2 raw button and motion events selected on the root window (with the server's time and
+// the device that sent them), the pointer's position from XInput2 motion events of the window,
+// or, on a server without XInput2, as the core button events of the window.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -17,11 +17,13 @@
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
 
+#include "platform/linux/x11_text.h"
 #include "platform/pointer_window.h"
 
 namespace {
@@ -89,33 +91,7 @@ class ServerClock {
     uint32_t bestOffset = 0;
 };
 
-// The core fonts draw ISO 8859-1; texts are UTF-8 (a translation's umlauts). Characters
-// beyond Latin-1, and bytes that are no UTF-8, are shown as "?".
-std::string latin1Of(const std::string& utf8) {
-    std::string shown;
-    shown.reserve(utf8.size());
-    for (size_t i = 0; i < utf8.size();) {
-        const unsigned char lead = static_cast<unsigned char>(utf8[i]);
-        if (lead < 0x80) {
-            shown += static_cast<char>(lead);
-            ++i;
-            continue;
-        }
-        const size_t length = lead >= 0xf0 ? 4 : lead >= 0xe0 ? 3 : lead >= 0xc0 ? 2 : 1;
-        uint32_t code = length == 1 ? 0xfffd : lead & (0x7f >> length);
-        size_t used = 1;
-        for (; used < length && i + used < utf8.size(); ++used) {
-            const unsigned char next = static_cast<unsigned char>(utf8[i + used]);
-            if ((next & 0xc0) != 0x80) {
-                break;
-            }
-            code = (code << 6) | (next & 0x3f);
-        }
-        shown += used == length && code >= 0x80 && code <= 0xff ? static_cast<char>(code) : '?';
-        i += used;
-    }
-    return shown;
-}
+constexpr uint32_t kBlack = 0x000000;
 
 // X11's buttons 4 to 7 are the wheel: 4 up, 5 down, 6 and 7 sideways.
 bool isWheelButton(unsigned int button) {
@@ -131,9 +107,7 @@ class X11PointerWindow {
         for (auto& entry : images) {
             XDestroyImage(entry.second);
         }
-        if (font != nullptr) {
-            XFreeFontInfo(nullptr, font, 1);
-        }
+        textDrawing.reset();
         if (gc != nullptr) {
             XFreeGC(display, gc);
         }
@@ -224,7 +198,7 @@ class X11PointerWindow {
     bool closing = false;  // the client closed the window from an event
     Cursor cursor = 0;
     GC gc = nullptr;
-    XFontStruct* font = nullptr;
+    std::unique_ptr<X11Text> textDrawing;
     std::map<int, XImage*> images;
     bool trueColour = false;
     int shifts[3] = {0, 0, 0};  // red, green, blue
@@ -263,7 +237,7 @@ class X11PointerWindow {
         layout(screenWidth, screenHeight);
 
         gc = XCreateGC(display, main, 0, nullptr);
-        font = XQueryFont(display, XGContextFromGC(gc));
+        textDrawing = std::make_unique<X11Text>(display, screen, gc);
         readVisual();
         for (const PointerPicture& picture : setup.pictures) {
             if (XImage* image = makeImage(picture)) {
@@ -685,20 +659,12 @@ class X11PointerWindow {
         }
     }
 
-    int textHeight() const { return font != nullptr ? font->ascent + font->descent : 13; }
-    int textAscent() const { return font != nullptr ? font->ascent : 10; }
+    int textHeight() const { return textDrawing->height(); }
 
-    int textWidth(const std::string& text) const {
-        const std::string shown = latin1Of(text);
-        return font != nullptr ? XTextWidth(font, shown.c_str(), static_cast<int>(shown.size()))
-                               : 0;
-    }
+    int textWidth(const std::string& line) const { return textDrawing->width(line); }
 
-    void drawText(Window window, int x, int top, const std::string& text, unsigned long colour) {
-        const std::string shown = latin1Of(text);
-        XSetForeground(display, gc, colour);
-        XDrawString(display, window, gc, x, top + textAscent(), shown.c_str(),
-                    static_cast<int>(shown.size()));
+    void drawText(Window window, int x, int top, const std::string& line, uint32_t rgb) {
+        textDrawing->draw(window, x, top, line, rgb, pixelOf(rgb));
     }
 
     void paintDirty() {
@@ -735,18 +701,16 @@ class X11PointerWindow {
     void paintMain() {
         const std::string text = client.mainText();
         clearLine(main, 0, mainHeight / 2, mainWidth);
-        drawText(main, mainWidth / 2 - textWidth(text) / 2, mainHeight / 2, text,
-                 BlackPixel(display, screen));
+        drawText(main, mainWidth / 2 - textWidth(text) / 2, mainHeight / 2, text, kBlack);
         paintTimeLeft();
         const std::string progress = client.progressText();
         const int top = mainHeight / 2 + 2 * textHeight();
         clearLine(main, 0, top, mainWidth);
-        drawText(main, mainWidth / 2 - textWidth(progress) / 2, top, progress,
-                 pixelOf(setup.statusColour));
+        drawText(main, mainWidth / 2 - textWidth(progress) / 2, top, progress, setup.statusColour);
         const std::string notice = client.noticeText();
         clearLine(main, 0, top + textHeight(), mainWidth);
         drawText(main, mainWidth / 2 - textWidth(notice) / 2, top + textHeight(), notice,
-                 pixelOf(setup.statusColour));
+                 setup.statusColour);
         drawTargets();
         XFlush(display);
     }
@@ -804,7 +768,7 @@ class X11PointerWindow {
         int top = mainHeight / 2 + textHeight();
         clearLine(main, 0, top, mainWidth);
         std::string text = client.timeLeftText();
-        drawText(main, mainWidth / 2 - textWidth(text) / 2, top, text, pixelOf(setup.statusColour));
+        drawText(main, mainWidth / 2 - textWidth(text) / 2, top, text, setup.statusColour);
     }
 
     void paintPane(int pane) {
@@ -820,7 +784,7 @@ class X11PointerWindow {
         std::this_thread::sleep_for(std::chrono::milliseconds(setup.flashMilliseconds));
         drawPicture(window, setup.neutralPicture);
         int top = area.height - client.paneTextLines(screenWidth) * textHeight();
-        drawText(window, 0, top, client.paneText(pane), BlackPixel(display, screen));
+        drawText(window, 0, top, client.paneText(pane), kBlack);
         drawPaneStatus(pane, top + textHeight(), area.width);
         XFlush(display);
     }
@@ -841,7 +805,7 @@ class X11PointerWindow {
     void drawPaneStatus(int pane, int top, int width) {
         PointerPaneStatus status = client.paneStatus(pane);
         drawText(panes[pane], 0, top, status.text,
-                 pixelOf(status.passed ? setup.passedColour : setup.statusColour));
+                 status.passed ? setup.passedColour : setup.statusColour);
         const int percent = client.paneBar(pane);
         if (percent < 0) {
             return;

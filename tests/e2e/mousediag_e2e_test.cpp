@@ -122,7 +122,7 @@ TEST(MousediagFaultChecks, TrackingSourceAndEventLog) {
 
     EXPECT_EQ(program.finish(), 0) << program.standardOutput() << program.standardError();
     const std::string err = program.standardError();
-    for (const std::string line :
+    for (const std::string& line :
          {std::string("then asks for the fault checks, 2 steps of up to 30 seconds\n"),
           std::string("mousediag: source: passed, the device under test (Virtual core XTEST "
                       "pointer) sent 4 presses, "),
