@@ -1,6 +1,9 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
+
+#include "host/options.h"
 
 class XmlObject;
 
@@ -10,5 +13,8 @@ class XmlObject;
 std::string faultCheckSummary(const XmlObject& result);
 
 // How many steps with a window time of their own the run options ask for after the panes.
-int faultCheckSteps(const std::string& clicks, const std::string& hold, const std::string& buttons,
-                    const std::string& wheel);
+int faultCheckSteps(const HostCommand& command);
+
+// The try's events of a testResult (its faultChecks' eventLog) as CSV: a header line, then
+// one line per event; `count` and `leftOut` are set from the log. Empty when there is none.
+std::string eventLogCsv(const XmlObject& result, size_t& count, std::string& leftOut);

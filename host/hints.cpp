@@ -61,7 +61,8 @@ void hintRetriesOutOfRange(const std::string& retries) {
 
 void hintFaultChecksOutOfRange() {
     std::cerr << "mousediag: a fault check is out of range: --clicks 1 to 50, --hold 1 to 10 "
-                 "seconds, --buttons 1 to 7 (1 middle, 2 back, 4 forward), --wheel 1 to 50\n";
+                 "seconds, --buttons 1 to 7 (1 middle, 2 back, 4 forward), --wheel 1 to 50, "
+                 "--still 1 to 10 seconds\n";
 }
 
 void hintLibraryNotLoaded() {

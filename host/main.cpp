@@ -14,6 +14,7 @@
 #include "host/state_view.h"
 #include "host/system.h"
 #include "host/xml_tool.h"
+#include "platform/utf8_path.h"
 #include "runtime/version.h"
 #include "xml/xml_object.h"
 
@@ -73,6 +74,11 @@ bool enterDataDirectory(HostOptions& options, std::string& error) {
     }
     if (!options.stateFile.empty()) {
         options.stateFile = fs::absolute(options.stateFile, failure).string();
+    }
+    for (HostCommand& command : options.commands) {
+        if (!command.eventLogFile.empty()) {
+            command.eventLogFile = utf8Text(fs::absolute(utf8Path(command.eventLogFile), failure));
+        }
     }
     fs::current_path(options.dataDirectory, failure);
     if (failure) {

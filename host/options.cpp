@@ -33,6 +33,8 @@ Commands:
                            and properties, one block per device
   run DEVICE [--test NAME] [--retries N] [--check-usb]
              [--clicks N] [--hold S] [--buttons M] [--wheel N]
+             [--corners] [--still S] [--report-rate]
+             [--check-source] [--event-log FILE]
                            run a test (default "pointerTest"); sends id first when DEVICE
                            has not been listed yet; --retries N (0 to 5, default 1) is the
                            number of tries after a failed one; --check-usb asks to unplug
@@ -52,6 +54,22 @@ Commands:
                            --wheel N (1 to 50): roll the wheel N steps down, then N up;
                            finds steps of the wrong sign (within 100 ms of a step the
                            other way: a worn encoder) and missing steps
+                           --corners asks to move the pointer into a square in each
+                           corner in turn, then straight from the bottom-left one to the
+                           top-right one; finds a dead axis (over 90 % of the diagonal's
+                           reports without motion along it) and jumps (over a quarter of
+                           the screen's width in one report)
+                           --still S (1 to 10): take the hand off the mouse for S
+                           seconds; finds drift (any motion)
+                           --report-rate asks to move the mouse in circles for 5
+                           seconds; gives the reports per second and the nearest
+                           standard rate, finds dropouts (gaps over twice the median)
+                           --check-source counts only the tested device's presses and
+                           motion; input from another device is shown and listed, and a
+                           try in which the device sent nothing fails with that
+                           --event-log FILE writes the last try's timed events to FILE
+                           as CSV (t in ms from the window's opening, source, kind,
+                           button, step, dx, dy, x, y)
   cancel DEVICE TEST       ask a running test to stop
   diagnose DEVICE          run the device's diagnoses; sends id first like run
   version                  the component's diagnostics version
@@ -215,6 +233,33 @@ const RunOption kRunOptions[] = {
     {"--wheel", true,
      [](HostCommand& command, const std::string& value) {
          return countInto(command.wheel, "--wheel", value);
+     }},
+    {"--check-source", false,
+     [](HostCommand& command, const std::string&) -> std::string {
+         command.checkSource = true;
+         return "";
+     }},
+    {"--corners", false,
+     [](HostCommand& command, const std::string&) -> std::string {
+         command.corners = true;
+         return "";
+     }},
+    {"--still", true,
+     [](HostCommand& command, const std::string& value) {
+         return countInto(command.still, "--still", value);
+     }},
+    {"--report-rate", false,
+     [](HostCommand& command, const std::string&) -> std::string {
+         command.reportRate = true;
+         return "";
+     }},
+    {"--event-log", true,
+     [](HostCommand& command, const std::string& value) -> std::string {
+         if (value.empty()) {
+             return "--event-log needs a file name";
+         }
+         command.eventLogFile = value;
+         return "";
      }},
 };
 

@@ -15,6 +15,11 @@ struct HostCommand {
     std::string hold;
     std::string buttons;
     std::string wheel;
+    bool checkSource = false;  // run --check-source
+    bool corners = false;      // run --corners
+    std::string still;         // run --still (digits); empty when not given
+    bool reportRate = false;   // run --report-rate
+    std::string eventLogFile;  // run --event-log: where the try's events go as CSV
 };
 
 // How replies are written: as the library's XML text, or as JSON.

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <fstream>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -19,6 +20,7 @@
 #include "host/run_progress.h"
 #include "host/state_file_guard.h"
 #include "host/system.h"
+#include "platform/utf8_path.h"
 #include "xml/xml_object.h"
 
 namespace {
@@ -351,10 +353,18 @@ class Session {
         }
         for (const auto& [name, value] :
              {std::pair{"clickCount", &command.clicks}, std::pair{"holdSeconds", &command.hold},
-              std::pair{"checkButtons", &command.buttons},
-              std::pair{"wheelSteps", &command.wheel}}) {
+              std::pair{"checkButtons", &command.buttons}, std::pair{"wheelSteps", &command.wheel},
+              std::pair{"stillSeconds", &command.still}}) {
             if (!value->empty()) {
                 element.setAttribute(name, *value);
+            }
+        }
+        for (const auto& [name, asked] : {std::pair{"checkCorners", command.corners},
+                                          std::pair{"checkReportRate", command.reportRate},
+                                          std::pair{"checkSource", command.checkSource},
+                                          std::pair{"eventLog", !command.eventLogFile.empty()}}) {
+            if (asked) {
+                element.setAttribute(name, "1");
             }
         }
         XmlObject result;
@@ -362,9 +372,8 @@ class Session {
         {
             std::unique_ptr<RunProgress> progress;
             if (tries > 0 && knownDevices.count(device) != 0) {
-                progress = std::make_unique<RunProgress>(
-                    command.test, tries,
-                    faultCheckSteps(command.clicks, command.hold, command.buttons, command.wheel));
+                progress =
+                    std::make_unique<RunProgress>(command.test, tries, faultCheckSteps(command));
             }
             session.progress = progress.get();
             result = execute(element.toText(), true);
@@ -374,7 +383,33 @@ class Session {
         if (result.getAttribute("currentState") != "passed") {
             failed = true;
         }
+        if (!command.eventLogFile.empty() && !writeEventLog(command.eventLogFile, result)) {
+            failed = true;
+        }
         hintAfterRun(command, result);
+    }
+
+    // The try's events as CSV in `path`; false (with the reason on standard error) when the
+    // reply has none or the file cannot be written.
+    static bool writeEventLog(const std::string& path, const XmlObject& result) {
+        size_t count = 0;
+        std::string leftOut;
+        const std::string csv = eventLogCsv(result, count, leftOut);
+        if (csv.empty()) {
+            std::cerr << "mousediag: the reply has no event log; " << path << " is not written\n";
+            return false;
+        }
+        std::ofstream file(utf8Path(path), std::ios::binary | std::ios::trunc);
+        file << csv;
+        file.close();
+        if (!file) {
+            std::cerr << "mousediag: the event log could not be written to " << path << "\n";
+            return false;
+        }
+        std::cerr << "mousediag: event log: " << count << " events written to " << path
+                  << (leftOut.empty() || leftOut == "0" ? "" : " (" + leftOut + " more left out)")
+                  << "\n";
+        return true;
     }
 
     void hintAfterRun(const HostCommand& command, const XmlObject& result) {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "mouse/pointer_stages.h"
+#include "mouse/pointer_tracking_stages.h"
 #include "text/mda_error.h"
 #include "text/translator.h"
 #include "xml/tag_names.h"
@@ -11,7 +12,8 @@
 
 namespace {
 
-// One attribute of the plan with the range of its values and how it is described.
+// One attribute of the plan with the range of its values and how it is described; a
+// switch (max 1) is described as a bool.
 struct PlanAttribute {
     const char* name;
     int FaultCheckPlan::*field;
@@ -33,6 +35,16 @@ constexpr PlanAttribute kAttributes[] = {
     {"wheelSteps", &FaultCheckPlan::wheelSteps, 50, "Wheel Steps",
      "Steps the wheel is rolled down and then up, measured for reversed and missing steps "
      "(0: off)"},
+    {"checkCorners", &FaultCheckPlan::checkCorners, 1, "Check Corners",
+     "Four targets in the corners and one diagonal, measured for a dead axis and jumps"},
+    {"stillSeconds", &FaultCheckPlan::stillSeconds, 10, "Still Seconds",
+     "Seconds the mouse is left alone, measured for drift (0: off)"},
+    {"checkReportRate", &FaultCheckPlan::checkReportRate, 1, "Check Report Rate",
+     "Five seconds of circles, measured for the report rate and dropouts"},
+    {"checkSource", &FaultCheckPlan::checkSource, 1, "Check Source",
+     "Only the device under test counts; input from other devices is reported and ignored"},
+    {"eventLog", &FaultCheckPlan::eventLog, 1, "Event Log",
+     "The timed events of the last try go into the result"},
 };
 
 std::atomic<bool> listed{false};
@@ -57,8 +69,14 @@ int decimalWithin(const std::string& text, int max) {
 
 }  // namespace
 
-std::vector<std::unique_ptr<PointerStage>> FaultCheckPlan::stages() const {
-    return pointerStages(clickCount, holdSeconds, buttonMask, wheelSteps);
+std::vector<std::unique_ptr<PointerStage>> FaultCheckPlan::stages(uint32_t deviceInterface) const {
+    std::vector<std::unique_ptr<PointerStage>> all =
+        pointerStages(clickCount, holdSeconds, buttonMask, wheelSteps);
+    for (std::unique_ptr<PointerStage>& stage :
+         trackingStages(checkCorners > 0, stillSeconds, checkReportRate > 0, deviceInterface)) {
+        all.push_back(std::move(stage));
+    }
+    return all;
 }
 
 FaultCheckPlan readFaultCheckPlan(const XmlObject& command) {
@@ -79,9 +97,13 @@ void addFaultCheckParameters(XmlObject& testElement) {
         parameter.setAttribute(TagNames::name, attribute.name);
         parameter.setAttribute(TagNames::caption, translate(attribute.caption));
         parameter.setAttribute(TagNames::description, translate(attribute.description));
-        parameter.setAttribute(TagNames::type, TagNames::int_);
-        parameter.setAttribute(TagNames::min, "0");
-        parameter.setAttribute(TagNames::max, std::to_string(attribute.max));
+        if (attribute.max == 1) {
+            parameter.setAttribute(TagNames::type, TagNames::bool_);
+        } else {
+            parameter.setAttribute(TagNames::type, TagNames::int_);
+            parameter.setAttribute(TagNames::min, "0");
+            parameter.setAttribute(TagNames::max, std::to_string(attribute.max));
+        }
         parameter.setAttribute(TagNames::defaultValue, "0");
         testElement.addChild(std::move(parameter));
     }

@@ -24,7 +24,9 @@ MouseDevice::MouseDevice(const MouseDevice& other)
       baudRate(other.baudRate),
       sampleRate(other.sampleRate),
       resolution(other.resolution),
-      emulate3Timeout(other.emulate3Timeout) {}
+      emulate3Timeout(other.emulate3Timeout),
+      pnpDeviceId(other.pnpDeviceId),
+      deviceInterface(other.deviceInterface) {}
 
 MouseDevice::~MouseDevice() = default;
 
@@ -68,6 +70,8 @@ Persistent* MouseDevice::assign(const Persistent& other) {
     sampleRate.swap(copy.sampleRate);
     resolution.swap(copy.resolution);
     emulate3Timeout.swap(copy.emulate3Timeout);
+    pnpDeviceId.swap(copy.pnpDeviceId);
+    deviceInterface = copy.deviceInterface;
     return this;
 }
 

@@ -20,6 +20,10 @@ class MouseDevice : public Device {
     std::string sampleRate;
     std::string resolution;
     std::string emulate3Timeout;
+    // Not persisted: what discovery says about the device itself, for the pointer test to find
+    // its reports (empty and 0 for a device restored from the state file).
+    std::string pnpDeviceId;
+    uint32_t deviceInterface = 0;
 
     MouseDevice();  // for the class registry: empty name, no naming rule
     explicit MouseDevice(const std::string& name);  // numbered

@@ -1,13 +1,19 @@
 #include "mouse/pointer_check.h"
 
+#include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "model/concurrent_prompt.h"
 #include "model/prompt.h"
 #include "mouse/fault_check_plan.h"
+#include "mouse/mouse_device.h"
+#include "mouse/pointer_event_log.h"
+#include "mouse/pointer_source_check.h"
 #include "mouse/pointer_stage_run.h"
 #include "mouse/pointer_window.h"
+#include "platform/pointer_sources.h"
 #include "text/format_text.h"
 #include "text/mda_error.h"
 #include "text/translator.h"
@@ -25,8 +31,17 @@ std::string failureText(const char* englishFormat, unsigned int code) {
     return formatText(translatedFormat(englishFormat, FormatArgument::hexNumber).c_str(), code);
 }
 
-// The result's element of the fault checks: one check per stage and button.
-XmlObject faultChecksElement(const std::vector<FaultCheck>& checks) {
+XmlObject checkElement(const std::string& tag, const FaultCheckFigures& figures) {
+    XmlObject element = XmlObject::named(tag);
+    for (const auto& [name, value] : figures) {
+        element.setAttribute(name, value);
+    }
+    return element;
+}
+
+// The result's element of the fault checks: one check per stage and button (the source check
+// first), then the try's reports when asked.
+XmlObject faultChecksElement(const std::vector<FaultCheck>& checks, const XmlObject* eventLog) {
     XmlObject element = XmlObject::named("faultChecks");
     for (const FaultCheck& check : checks) {
         XmlObject child = XmlObject::named("check");
@@ -38,7 +53,13 @@ XmlObject faultChecksElement(const std::vector<FaultCheck>& checks) {
         for (const auto& [name, value] : check.figures) {
             child.setAttribute(name, value);
         }
+        for (const auto& [tag, figures] : check.children) {
+            child.addChild(checkElement(tag, figures));
+        }
         element.addChild(std::move(child));
+    }
+    if (eventLog != nullptr) {
+        element.addChild(*eventLog);
     }
     return element;
 }
@@ -120,16 +141,29 @@ void PointerTest::afterRun(XmlObject& /*command*/) {}
 
 bool PointerTest::run(XmlObject& command) {
     const FaultCheckPlan plan = readFaultCheckPlan(command);
-    PointerStageRun stages(plan.stages());
+    const auto* mouse = dynamic_cast<const MouseDevice*>(device);
+    PointerStageRun stages(plan.stages(mouse != nullptr ? mouse->deviceInterface : 0));
+    if (plan.checkSource > 0) {
+        stages.checkSource(std::make_unique<PointerSourceCheck>(
+            pointerDeviceMatch(mouse != nullptr ? mouse->pnpDeviceId : "")));
+    }
+    usbCheckLine.clear();
     int result = 0;
+    bool opened = false;
     try {
         checkUsbMouse(command);
+        opened = true;
         result = showPointerWindow(&stages);
     } catch (...) {
-        reportFaultChecks(plan, stages);
+        reportFaultChecks(plan, stages, false);
         throw;
     }
-    reportFaultChecks(plan, stages);
+    reportFaultChecks(plan, stages, opened);
+    const PointerSourceCheck* source = stages.sourceCheck();
+    if (result != 1 && source != nullptr && !source->deviceSentInput()) {
+        const FaultCheck check = source->check(true);
+        throw MdaError(check.failureCaption, check.failureDetail, "");
+    }
     switch (result) {
         case 1:
             break;
@@ -150,28 +184,46 @@ bool PointerTest::run(XmlObject& command) {
     return true;
 }
 
-// Each stage's line in the output, and their figures after it.
-void PointerTest::reportFaultChecks(const FaultCheckPlan& plan, const PointerStageRun& stages) {
+// The USB check's and the source check's lines, each stage's line, then their figures.
+void PointerTest::reportFaultChecks(const FaultCheckPlan& plan, const PointerStageRun& stages,
+                                    bool windowRan) {
     if (!plan.any()) {
         return;
     }
-    const std::vector<FaultCheck> checks = stages.checks();
+    std::vector<FaultCheck> checks;
+    if (const PointerSourceCheck* source = stages.sourceCheck()) {
+        if (!usbCheckLine.empty()) {
+            output << usbCheckLine << "\n";
+        }
+        checks.push_back(source->check(windowRan));
+    }
+    for (FaultCheck& check : stages.checks()) {
+        checks.push_back(std::move(check));
+    }
     for (const FaultCheck& check : checks) {
         output << check.outputLine << "\n";
     }
-    outputElements.addChild(faultChecksElement(checks));
+    if (plan.eventLog > 0) {
+        const XmlObject log = eventLogElement(stages);
+        outputElements.addChild(faultChecksElement(checks, &log));
+    } else {
+        outputElements.addChild(faultChecksElement(checks, nullptr));
+    }
 }
 
 void PointerTest::checkUsbMouse(const XmlObject& command) {
     if (command.getAttribute(kCheckUsbMouse, "0") == "1") {
         bool present = usbMousePresent(&usbScanner);
         systemVersion = usbScanner.systemVersion;
+        usbCheckLine = translate("USB check: no USB mouse plugged in");
         if (present) {
+            usbCheckLine = translate("USB check: a USB mouse was unplugged when asked");
             promptButtons(translate("USB Mouse is detected, Please unplug it."), translate("OK"),
                           "", "", "");
             present = usbMousePresent(&usbScanner);
             systemVersion = usbScanner.systemVersion;
             if (present) {
+                usbCheckLine = translate("USB check: a USB mouse is still plugged in");
                 throw MdaError(
                     "USB Mouse Detected",
                     failureText("USB mouse exists, please unplug the USB Mouse  ErrorCode= %x",

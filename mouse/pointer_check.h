@@ -46,5 +46,8 @@ class PointerTest : public Test {
   private:
     // Throws MdaError "USB Mouse Detected" when the command asks and one stays plugged in.
     void checkUsbMouse(const XmlObject& command);
-    void reportFaultChecks(const FaultCheckPlan& plan, const PointerStageRun& stages);
+    void reportFaultChecks(const FaultCheckPlan& plan, const PointerStageRun& stages,
+                           bool windowRan);
+
+    std::string usbCheckLine;  // the USB check's outcome in the try, when it ran
 };

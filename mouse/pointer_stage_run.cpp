@@ -5,7 +5,28 @@
 PointerStageRun::PointerStageRun(std::vector<std::unique_ptr<PointerStage>> stages)
     : stages(std::move(stages)) {}
 
-void PointerStageRun::begin() {
+void PointerStageRun::checkSource(std::unique_ptr<PointerSourceCheck> check) {
+    source = std::move(check);
+}
+
+void PointerStageRun::opened(uint32_t now) {
+    openedKnown = true;
+    openedAt = now;
+}
+
+void PointerStageRun::named(int number, const PointerSourceName& name) {
+    names[number] = name.name;
+    if (source != nullptr) {
+        source->named(number, name);
+    }
+}
+
+void PointerStageRun::setArea(int newWidth, int newHeight) {
+    width = newWidth;
+    height = newHeight;
+}
+
+void PointerStageRun::begin(uint32_t now) {
     if (started) {
         return;
     }
@@ -13,13 +34,31 @@ void PointerStageRun::begin() {
     current = 0;
     stageTicks = 0;
     reached = stages.empty() ? 0 : 1;
+    beginCurrent(now);
 }
 
-void PointerStageRun::input(const PointerInputEvent& event) {
-    received.push_back(event);
+void PointerStageRun::beginCurrent(uint32_t now) {
+    if (current < stages.size()) {
+        stages[current]->begin({now, width, height});
+    }
+}
+
+bool PointerStageRun::input(const PointerInputEvent& event) {
+    if (!openedKnown && received.empty() && leftOut == 0) {
+        opened(event.time);
+    }
+    if (received.size() < kKeptEvents) {
+        received.push_back(event);
+    } else {
+        ++leftOut;
+    }
+    if (source != nullptr && !source->counts(event)) {
+        return false;
+    }
     if (active()) {
         stages[current]->input(event);
     }
+    return true;
 }
 
 bool PointerStageRun::tick(uint32_t now) {
@@ -29,7 +68,7 @@ bool PointerStageRun::tick(uint32_t now) {
     PointerStage& stage = *stages[current];
     stage.at(now);
     if (stage.done() || stageTicks >= kTicks) {
-        next();
+        next(now);
     } else {
         ++stageTicks;
     }
@@ -42,16 +81,23 @@ void PointerStageRun::escape() {
     }
 }
 
-void PointerStageRun::next() {
+void PointerStageRun::next(uint32_t now) {
     ++current;
     stageTicks = 0;
     if (current < stages.size()) {
         reached = current + 1;
+        beginCurrent(now);
     }
 }
 
 PointerStageView PointerStageRun::view() const {
-    return active() ? stages[current]->view() : PointerStageView{};
+    PointerStageView view = active() ? stages[current]->view() : PointerStageView{};
+    view.notice = notice();
+    return view;
+}
+
+std::string PointerStageRun::notice() const {
+    return source != nullptr ? source->notice() : "";
 }
 
 std::vector<FaultCheck> PointerStageRun::checks() const {
@@ -60,4 +106,13 @@ std::vector<FaultCheck> PointerStageRun::checks() const {
         all.push_back(stages[i]->check(i < reached));
     }
     return all;
+}
+
+std::string PointerStageRun::sourceName(int number) const {
+    const auto found = names.find(number);
+    return found != names.end() ? found->second : "";
+}
+
+int64_t PointerStageRun::sinceOpened(const PointerInputEvent& event) const {
+    return static_cast<int32_t>(pointerMillisecondsBetween(openedAt, event.time));
 }

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "mouse/fault_check_texts.h"
 #include "text/format_text.h"
 #include "text/translator.h"
 
@@ -65,40 +66,6 @@ std::string number(int64_t value) {
     return std::to_string(value);
 }
 
-// An unmeasured figure (-1) is written as the empty text.
-std::string figure(int64_t value) {
-    return value < 0 ? std::string() : std::to_string(value);
-}
-
-// "4 ms", "4 ms and 6 ms", "4 ms, 5 ms and 6 ms".
-std::string millisecondsList(const std::vector<uint32_t>& values) {
-    const std::string one = translatedFormat("%d ms", FormatArgument::decimalNumber);
-    const std::string pair = translatedFormat("%s and %s", FormatArgument::text, 2);
-    std::string text;
-    for (size_t i = 0; i < values.size(); ++i) {
-        const std::string item = formatText(one.c_str(), static_cast<int>(values[i]));
-        if (i == 0) {
-            text = item;
-        } else if (i + 1 < values.size()) {
-            text += ", " + item;
-        } else {
-            text = formatText(pair.c_str(), text.c_str(), item.c_str());
-        }
-    }
-    return text;
-}
-
-PointerPaneStatus countStatus(int count, int asked) {
-    const std::string format = translatedFormat("%d of %d", FormatArgument::decimalNumber, 2);
-    return {formatText(format.c_str(), count, asked), count >= asked};
-}
-
-void fail(FaultCheck& check, const char* caption, std::string detail) {
-    check.passed = false;
-    check.failureCaption = caption;
-    check.failureDetail = std::move(detail);
-}
-
 }  // namespace
 
 ClickStage::ClickStage(int button, int pane, int asked)
@@ -142,7 +109,7 @@ FaultCheck ClickStage::check(bool ran) const {
     check.figures = {{"asked", number(asked)},
                      {"received", number(found.clicks)},
                      {"bounced", number(found.bounced)},
-                     {"fastestRepeatMs", figure(found.fastestRepeatMs)}};
+                     {"fastestRepeatMs", figureText(found.fastestRepeatMs)}};
     if (!ran) {
         check.outputLine = formatText(translatedFormat("%s: clicks not run", kText).c_str(),
                                       shownName(checked).c_str());
@@ -168,19 +135,19 @@ FaultCheck ClickStage::check(bool ran) const {
     }
     check.passed = true;
     if (found.bounced > 0) {
-        fail(check, checked.bounced,
-             formatText(translatedFormat("%d of %d clicks were followed by a second press %s "
-                                         "after release, errorCode=%x",
-                                         Kinds{kNumber, kNumber, kText, kCode})
-                            .c_str(),
-                        found.bounced, found.clicks, millisecondsList(found.bounceGaps).c_str(),
-                        checked.bouncedCode));
+        failCheck(check, checked.bounced,
+                  formatText(translatedFormat("%d of %d clicks were followed by a second press %s "
+                                              "after release, errorCode=%x",
+                                              Kinds{kNumber, kNumber, kText, kCode})
+                                 .c_str(),
+                             found.bounced, found.clicks,
+                             millisecondsList(found.bounceGaps).c_str(), checked.bouncedCode));
     } else if (!ran || found.clicks < asked) {
-        fail(check, checked.missedClicks,
-             formatText(translatedFormat("received %d of %d clicks, errorCode=%x",
-                                         Kinds{kNumber, kNumber, kCode})
-                            .c_str(),
-                        found.clicks, asked, checked.missedClicksCode));
+        failCheck(check, checked.missedClicks,
+                  formatText(translatedFormat("received %d of %d clicks, errorCode=%x",
+                                              Kinds{kNumber, kNumber, kCode})
+                                 .c_str(),
+                             found.clicks, asked, checked.missedClicksCode));
     }
     return check;
 }
@@ -238,7 +205,7 @@ FaultCheck HoldStage::check(bool ran) const {
     check.figures = {{"seconds", number(seconds)},
                      {"releases", number(found.releases)},
                      {"spuriousReleases", number(found.spuriousReleases)},
-                     {"shortestReleaseMs", figure(found.shortestReleaseMs)}};
+                     {"shortestReleaseMs", figureText(found.shortestReleaseMs)}};
     const int heldSeconds = static_cast<int>(found.longestHoldMs / 1000);
     if (!ran) {
         check.outputLine = formatText(translatedFormat("%s: hold not run", kText).c_str(),
@@ -258,19 +225,19 @@ FaultCheck HoldStage::check(bool ran) const {
     }
     check.passed = true;
     if (found.spuriousReleases > 0) {
-        fail(check, checked.releasedItself,
-             formatText(translatedFormat("%d releases while held were followed by a press "
-                                         "within 12 ms (%s), errorCode=%x",
-                                         Kinds{kNumber, kText, kCode})
-                            .c_str(),
-                        found.spuriousReleases, millisecondsList(found.spuriousGaps).c_str(),
-                        checked.releasedItselfCode));
+        failCheck(check, checked.releasedItself,
+                  formatText(translatedFormat("%d releases while held were followed by a press "
+                                              "within 12 ms (%s), errorCode=%x",
+                                              Kinds{kNumber, kText, kCode})
+                                 .c_str(),
+                             found.spuriousReleases, millisecondsList(found.spuriousGaps).c_str(),
+                             checked.releasedItselfCode));
     } else if (!ran || !found.completed) {
-        fail(check, checked.holdNotCompleted,
-             formatText(
-                 translatedFormat("held %d of %d s, errorCode=%x", Kinds{kNumber, kNumber, kCode})
-                     .c_str(),
-                 heldSeconds, seconds, checked.holdNotCompletedCode));
+        failCheck(check, checked.holdNotCompleted,
+                  formatText(translatedFormat("held %d of %d s, errorCode=%x",
+                                              Kinds{kNumber, kNumber, kCode})
+                                 .c_str(),
+                             heldSeconds, seconds, checked.holdNotCompletedCode));
     }
     return check;
 }
@@ -309,9 +276,9 @@ FaultCheck ButtonStage::check(bool ran) const {
         formatText(translatedFormat(line, kText).c_str(), shownName(checked).c_str());
     check.passed = true;
     if (!detector.pressed()) {
-        fail(check, checked.notPressed,
-             formatText(translatedFormat("no press received, errorCode=%x", kCode).c_str(),
-                        checked.notPressedCode));
+        failCheck(check, checked.notPressed,
+                  formatText(translatedFormat("no press received, errorCode=%x", kCode).c_str(),
+                             checked.notPressedCode));
     }
     return check;
 }
@@ -363,20 +330,21 @@ FaultCheck WheelStage::check(bool ran) const {
                           found.downSteps, asked, found.upSteps, asked, found.reversed);
     check.passed = true;
     if (found.reversed > 0) {
-        fail(check, kWheelReversed,
-             formatText(translatedFormat("%d steps went the other way within 100 ms of the step "
-                                         "before (%s), errorCode=%x",
-                                         Kinds{kNumber, kText, kCode})
-                            .c_str(),
-                        found.reversed, millisecondsList(found.reversalGaps).c_str(),
-                        kWheelReversedCode));
+        failCheck(
+            check, kWheelReversed,
+            formatText(translatedFormat("%d steps went the other way within 100 ms of the step "
+                                        "before (%s), errorCode=%x",
+                                        Kinds{kNumber, kText, kCode})
+                           .c_str(),
+                       found.reversed, millisecondsList(found.reversalGaps).c_str(),
+                       kWheelReversedCode));
     } else if (!ran || found.downSteps < asked || found.upSteps < asked) {
-        fail(check, kWheelStepsMissing,
-             formatText(translatedFormat("received %d of %d steps down and %d of %d up, "
-                                         "errorCode=%x",
-                                         Kinds{kNumber, kNumber, kNumber, kNumber, kCode})
-                            .c_str(),
-                        found.downSteps, asked, found.upSteps, asked, kWheelStepsMissingCode));
+        failCheck(check, kWheelStepsMissing,
+                  formatText(translatedFormat("received %d of %d steps down and %d of %d up, "
+                                              "errorCode=%x",
+                                              Kinds{kNumber, kNumber, kNumber, kNumber, kCode})
+                                 .c_str(),
+                             found.downSteps, asked, found.upSteps, asked, kWheelStepsMissingCode));
     }
     return check;
 }

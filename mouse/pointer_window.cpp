@@ -39,6 +39,14 @@ bool sameStatus(const PointerPaneStatus& a, const PointerPaneStatus& b) {
     return a.text == b.text && a.passed == b.passed;
 }
 
+bool sameTargets(const std::vector<PointerTarget>& a, const std::vector<PointerTarget>& b) {
+    return std::equal(
+        a.begin(), a.end(), b.begin(), b.end(), [](const PointerTarget& x, const PointerTarget& y) {
+            return x.state == y.state && x.rect.x == y.rect.x && x.rect.y == y.rect.y &&
+                   x.rect.width == y.rect.width && x.rect.height == y.rect.height;
+        });
+}
+
 // The window's side of the backend: every decision goes through the rules below. After the
 // panes have passed, the stages (if any) take over the window, one after the other.
 class PointerWindowRules : public PointerWindowClient {
@@ -50,6 +58,9 @@ class PointerWindowRules : public PointerWindowClient {
     void layoutPanes(int screenWidth, int width, int height,
                      PointerPaneRect panes[2]) const override {
         layoutPointerPanes(screenWidth, width, height, panes);
+        if (stages != nullptr) {
+            stages->setArea(width, height);
+        }
     }
     int paneTextLines(int screenWidth) const override { return pointerPaneTextLines(screenWidth); }
     int shownPicture() const override { return state.shownBitmap; }
@@ -62,13 +73,31 @@ class PointerWindowRules : public PointerWindowClient {
                                    setup.tickMilliseconds);
     }
     std::string progressText() const override { return view().progress; }
+    std::string noticeText() const override { return view().notice; }
+    std::vector<PointerTarget> targets() const override { return view().targets; }
+    void windowOpened(uint32_t now) override {
+        if (stages != nullptr) {
+            stages->opened(now);
+        }
+    }
+    void sourceNamed(int source, const std::string& name, const std::string& node) override {
+        if (stages != nullptr) {
+            stages->named(source, {name, node});
+        }
+    }
     bool buttonPressed(int pane, PointerButton button) override {
-        // The panes' count is over once they have passed and the stages run.
-        return !inStages() && countPointerPress(state, pane, button);
+        // The panes' count is over once they have passed and the stages run. A press whose
+        // device must be known counts from the device's report instead.
+        return !inStages() && !checksSource() && countPointerPress(state, pane, button);
     }
     void inputEvent(const PointerInputEvent& event) override {
-        if (stages != nullptr) {
-            stages->input(event);
+        if (stages == nullptr) {
+            return;
+        }
+        const bool counts = stages->input(event);
+        if (counts && checksSource() && !stages->begun() && event.kind == PointerInputKind::press &&
+            event.pane >= 0 && countPointerPress(state, event.pane, buttonOf(event.button))) {
+            flash[event.pane] = true;
         }
     }
     bool timerTick(uint32_t now) override {
@@ -76,7 +105,7 @@ class PointerWindowRules : public PointerWindowClient {
             return stages->tick(now);
         }
         if (state.leftPassed && state.rightPassed && stages != nullptr && !stages->empty()) {
-            stages->begin();
+            stages->begin(now);
             // Pane repaints from here on show the plain picture.
             state.shownBitmap = setup.neutralPicture;
             return false;
@@ -102,12 +131,25 @@ class PointerWindowRules : public PointerWindowClient {
                     now.paneBar[pane] != shown.paneBar[pane];
             }
         }
+        repaint.mainLines = repaint.mainLines || now.notice != shown.notice;
+        repaint.targets = !sameTargets(now.targets, shown.targets);
+        for (int pane : {kLeftPane, kRightPane}) {
+            repaint.panes[pane] = repaint.panes[pane] || flash[pane];
+            flash[pane] = false;
+        }
         shown = std::move(now);
         return repaint;
     }
 
   private:
     bool inStages() const { return stages != nullptr && stages->active(); }
+    bool checksSource() const { return stages != nullptr && stages->sourceCheck() != nullptr; }
+
+    static PointerButton buttonOf(int number) {
+        return number == kPointerButtonLeft    ? PointerButton::left
+               : number == kPointerButtonRight ? PointerButton::right
+                                               : PointerButton::other;
+    }
 
     PointerStageView panesView() const {
         PointerStageView view;
@@ -121,7 +163,11 @@ class PointerWindowRules : public PointerWindowClient {
 
     PointerStageView view() const {
         if (!inStages()) {
-            return panesView();
+            PointerStageView view = panesView();
+            if (stages != nullptr) {
+                view.notice = stages->notice();
+            }
+            return view;
         }
         PointerStageView view = stages->view();
         for (int pane : {kLeftPane, kRightPane}) {
@@ -135,7 +181,8 @@ class PointerWindowRules : public PointerWindowClient {
     PointerWindowState& state;
     const PointerWindowSetup& setup;
     PointerStageRun* stages;
-    PointerStageView shown;  // what the window showed when the backend last asked
+    PointerStageView shown;          // what the window showed when the backend last asked
+    bool flash[2] = {false, false};  // a pane counted a device's press
 };
 
 PointerWindowSetup windowSetup() {
@@ -256,7 +303,7 @@ int pointerWindowResult(const PointerWindowState& state) {
 
 int showPointerWindow(PointerStageRun* stages) {
     PointerWindowBackend* backend = backendOverride.load();
-    return showPointerWindow(backend != nullptr ? *backend : dvmPointerWindowBackend(), stages);
+    return showPointerWindow(backend != nullptr ? *backend : systemPointerWindowBackend(), stages);
 }
 
 int showPointerWindow(PointerWindowBackend& backend, PointerStageRun* stages) {

@@ -19,6 +19,7 @@ PointingDeviceProperties readPointingDeviceProperties(WmiClass& connection) {
     connection.getText("Status", p.status);
     connection.getText("SystemName", p.systemName);
     connection.getText("HardwareType", p.hardwareType);
+    connection.getText("PNPDeviceID", p.pnpDeviceId);
     connection.getNumber("SampleRate", p.sampleRate);
     connection.getNumber("Resolution", p.resolution);
     connection.getNumber("PointingType", p.pointingType);
@@ -125,4 +126,6 @@ void fillMouseDevice(MouseDevice& device, const PointingDeviceProperties& p) {
     device.sampleRate = p.sampleRate != 0 ? formatText("%u", p.sampleRate) : "";
     device.mouseType = xmlAttributeCharactersOnly(mouseTypeName(p.name));
     device.deviceDriver = "mouse";
+    device.pnpDeviceId = p.pnpDeviceId;
+    device.deviceInterface = p.deviceInterface;
 }

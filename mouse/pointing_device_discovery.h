@@ -18,6 +18,7 @@ struct PointingDeviceProperties {
     std::string status;
     std::string systemName;
     std::string hardwareType;
+    std::string pnpDeviceId;
     uint32_t sampleRate = 0;
     uint32_t resolution = 0;
     uint32_t pointingType = 0;

@@ -26,6 +26,11 @@ struct PointerInputEvent {
     int dx = 0;      // motion: the device's own counts, without acceleration
     int dy = 0;
     int pane = -1;  // the pane under the pointer when it came (kLeftPane, kRightPane), or -1
+    // Where the device's pointer is after it, in the main window (which covers the screen),
+    // when the platform tells.
+    bool positioned = false;
+    int x = 0;
+    int y = 0;
 };
 
 // Milliseconds from `earlier` to `later` on the wrapping input clock.

@@ -54,12 +54,21 @@ struct PointerPaneStatus {
     bool passed = false;  // drawn in the passed colour
 };
 
+// A square the pointer is to enter, drawn on the main window.
+struct PointerTarget {
+    enum State { waiting, next, reached };
+    PointerPaneRect rect;
+    State state = waiting;
+};
+
 // What changed since the backend last asked: the main window's text lines, a pane with its
-// picture flash, or only a pane's status line and bar.
+// picture flash, only a pane's status line and bar, or the targets (and with them whether the
+// panes are shown).
 struct PointerRepaint {
     bool mainLines = false;
     bool panes[2] = {false, false};
     bool paneStatus[2] = {false, false};
+    bool targets = false;
 };
 
 // The portable side of the window, called on the thread that runs the window.
@@ -86,6 +95,17 @@ class PointerWindowClient {
     virtual std::string timeLeftText() const = 0;
     // Drawn centred one line below the time left, whenever the main window's lines paint.
     virtual std::string progressText() const = 0;
+    // Drawn centred one line below the progress, likewise.
+    virtual std::string noticeText() const = 0;
+    // Squares drawn on the main window, in its coordinates. While there are any, the panes
+    // are hidden.
+    virtual std::vector<PointerTarget> targets() const = 0;
+    // The window is open and gets the devices' reports from now on; `now` is the time on the
+    // clock of the input events.
+    virtual void windowOpened(uint32_t now) = 0;
+    // The name of a device (and its device node, where the system names one), given once
+    // before its first report.
+    virtual void sourceNamed(int source, const std::string& name, const std::string& node) = 0;
     // A button went down inside pane kLeftPane or kRightPane. True: the pane repaints.
     virtual bool buttonPressed(int pane, PointerButton button) = 0;
     // A device's report, anywhere on the screen, in the order the window system gave them.
@@ -112,4 +132,4 @@ class PointerWindowBackend {
 };
 
 // The system's window backend.
-PointerWindowBackend& dvmPointerWindowBackend();
+PointerWindowBackend& systemPointerWindowBackend();

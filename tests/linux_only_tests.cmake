@@ -7,6 +7,7 @@ set(DURIZER_LINUX_ONLY_TESTS
     base/platform_test.cpp
     pointer/pointer_test_test.cpp
     pointer/pointer_window_x11_test.cpp
+    pointer/x11_text_test.cpp
     mouse/pointing_devices_test.cpp
     support/pointer_display.cpp
     support/xtest_script.cpp
@@ -25,8 +26,10 @@ list(APPEND DURIZER_LINUX_ONLY_TESTS
     e2e/fault_checks_e2e_test.cpp
     e2e/stage_user.cpp
     e2e/run_of_unknown_device_or_test_test.cpp
+    e2e/source_check_e2e_test.cpp
     e2e/state_file_e2e_test.cpp
     e2e/usb_check_test.cpp
+    e2e/window_texts_test.cpp
     reentry/export_reentry_test.cpp
 )
 

@@ -47,10 +47,14 @@ if(NOT WIN32)
             DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
 endif()
 
-# The documentation keeps the source's layout, so that the README's links hold.
-install(FILES ${CMAKE_SOURCE_DIR}/LICENSE ${CMAKE_SOURCE_DIR}/README.md
+# The documentation keeps the source's layout, so that the README's links hold. The notes on
+# working on the sources (docs/DEVELOPING.md) stay with the sources.
+install(FILES ${CMAKE_SOURCE_DIR}/LICENSE ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/NEWS.md
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES ${CMAKE_SOURCE_DIR}/docs/protocol.md ${CMAKE_SOURCE_DIR}/docs/pointer-window.png
+              ${CMAKE_SOURCE_DIR}/docs/pointer-window-clicks.png
+              ${CMAKE_SOURCE_DIR}/docs/pointer-window-wheel.png
+              ${CMAKE_SOURCE_DIR}/docs/pointer-window-corners.png
               ${CMAKE_SOURCE_DIR}/docs/pointer-window-wine.png
         DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/examples/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)

@@ -16,6 +16,8 @@ std::vector<ManagementObject> pointingDeviceObjects() {
         ManagementObject object;
         auto& p = object.properties;
         p.emplace_back("DeviceID", record.deviceId);
+        // Where the device's reports can be told apart: its input node.
+        p.emplace_back("PNPDeviceID", record.deviceId);
         // A device without a name lacks the properties taken from it.
         if (record.name) {
             for (const char* property : {"Description", "Caption", "Name", "HardwareType"}) {

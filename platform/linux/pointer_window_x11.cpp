@@ -1,8 +1,10 @@
 // The pointer test window on X11: an override-redirect window over the whole screen with two
-// child panes, a timer made from the wait on the X connection, and painting with the GC's
-// default font. The devices' reports come as XInput2 raw button events selected on the root
-// window (with the server's time and the device that sent them), or, on a server without
-// XInput2, as the core button events of the window.
+// child panes, a timer made from the wait on the X connection, and texts drawn with Xft (or the
+// GC's default font when Xft has none, platform/linux/x11_text.h). The devices' reports come as
+// XInput2 raw button and motion events selected on the root window (with the server's time and
+// the device that sent them), the pointer's position from XInput2 motion events of the window,
+// or, on a server without XInput2, as the core button events of the window.
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/cursorfont.h>
@@ -12,11 +14,16 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
+#include "platform/linux/x11_text.h"
 #include "platform/pointer_window.h"
 
 namespace {
@@ -84,33 +91,7 @@ class ServerClock {
     uint32_t bestOffset = 0;
 };
 
-// The core fonts draw ISO 8859-1; texts are UTF-8 (a translation's umlauts). Characters
-// beyond Latin-1, and bytes that are no UTF-8, are shown as "?".
-std::string latin1Of(const std::string& utf8) {
-    std::string shown;
-    shown.reserve(utf8.size());
-    for (size_t i = 0; i < utf8.size();) {
-        const unsigned char lead = static_cast<unsigned char>(utf8[i]);
-        if (lead < 0x80) {
-            shown += static_cast<char>(lead);
-            ++i;
-            continue;
-        }
-        const size_t length = lead >= 0xf0 ? 4 : lead >= 0xe0 ? 3 : lead >= 0xc0 ? 2 : 1;
-        uint32_t code = length == 1 ? 0xfffd : lead & (0x7f >> length);
-        size_t used = 1;
-        for (; used < length && i + used < utf8.size(); ++used) {
-            const unsigned char next = static_cast<unsigned char>(utf8[i + used]);
-            if ((next & 0xc0) != 0x80) {
-                break;
-            }
-            code = (code << 6) | (next & 0x3f);
-        }
-        shown += used == length && code >= 0x80 && code <= 0xff ? static_cast<char>(code) : '?';
-        i += used;
-    }
-    return shown;
-}
+constexpr uint32_t kBlack = 0x000000;
 
 // X11's buttons 4 to 7 are the wheel: 4 up, 5 down, 6 and 7 sideways.
 bool isWheelButton(unsigned int button) {
@@ -126,9 +107,7 @@ class X11PointerWindow {
         for (auto& entry : images) {
             XDestroyImage(entry.second);
         }
-        if (font != nullptr) {
-            XFreeFontInfo(nullptr, font, 1);
-        }
+        textDrawing.reset();
         if (gc != nullptr) {
             XFreeGC(display, gc);
         }
@@ -151,6 +130,8 @@ class X11PointerWindow {
                 XNextEvent(display, &event);
                 handle(event);
             }
+            deliverPendingMotion();
+            takeRepaint();
             if (closing) {
                 return;
             }
@@ -200,13 +181,24 @@ class X11PointerWindow {
     bool timeLeftDirty = false;
     int xiOpcode = -1;  // -1: no XInput2, the core events stand in
     ServerClock serverClock;
+    bool openedSaid = false;
     int pointerX = -1;  // where the pointer is, on the root window
     int pointerY = -1;
+    std::map<int, std::pair<int, int>> masterPointers;  // each master pointer's position
+    std::map<int, bool> namedSources;  // devices named to the client: whether they are absolute
+    std::map<int, std::pair<double, double>> lastAbsolute;  // an absolute device's last values
+    // A raw motion report waits for the motion event that gives its pointer's position.
+    bool motionPending = false;
+    PointerInputEvent pendingMotion;
+    int pendingMaster = 0;
+    std::vector<PointerTarget> shownTargets;
+    bool targetsDirty = false;
+    bool panesHidden = false;
     bool focused = false;
     bool closing = false;  // the client closed the window from an event
     Cursor cursor = 0;
     GC gc = nullptr;
-    XFontStruct* font = nullptr;
+    std::unique_ptr<X11Text> textDrawing;
     std::map<int, XImage*> images;
     bool trueColour = false;
     int shifts[3] = {0, 0, 0};  // red, green, blue
@@ -245,7 +237,7 @@ class X11PointerWindow {
         layout(screenWidth, screenHeight);
 
         gc = XCreateGC(display, main, 0, nullptr);
-        font = XQueryFont(display, XGContextFromGC(gc));
+        textDrawing = std::make_unique<X11Text>(display, screen, gc);
         readVisual();
         for (const PointerPicture& picture : setup.pictures) {
             if (XImage* image = makeImage(picture)) {
@@ -273,8 +265,15 @@ class X11PointerWindow {
             unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
             XISetMask(bits, XI_RawButtonPress);
             XISetMask(bits, XI_RawButtonRelease);
+            XISetMask(bits, XI_RawMotion);
             XIEventMask mask{XIAllMasterDevices, static_cast<int>(sizeof bits), bits};
-            if (XISelectEvents(display, RootWindow(display, screen), &mask, 1) == Success) {
+            // Each master pointer's position; it takes the place of the core motion events.
+            unsigned char motionBits[XIMaskLen(XI_LASTEVENT)] = {};
+            XISetMask(motionBits, XI_Motion);
+            XIEventMask motionMask{XIAllMasterDevices, static_cast<int>(sizeof motionBits),
+                                   motionBits};
+            if (XISelectEvents(display, RootWindow(display, screen), &mask, 1) == Success &&
+                XISelectEvents(display, main, &motionMask, 1) == Success) {
                 xiOpcode = opcode;
                 return;
             }
@@ -299,12 +298,11 @@ class X11PointerWindow {
         }
     }
 
-    // The pane under the pointer; the main window lies at the root's origin.
-    int paneAtPointer() const {
+    // The pane at a position on the root; the main window lies at the root's origin.
+    int paneAt(int x, int y) const {
         for (int i = 0; i < 2; ++i) {
             const PointerPaneRect& r = paneRects[i];
-            if (pointerX >= r.x && pointerX < r.x + r.width && pointerY >= r.y &&
-                pointerY < r.y + r.height) {
+            if (!panesHidden && x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height) {
                 return i;
             }
         }
@@ -368,6 +366,9 @@ class X11PointerWindow {
     }
 
     void handle(XEvent& event) {
+        if (event.type != GenericEvent) {
+            deliverPendingMotion();
+        }
         switch (event.type) {
             case GenericEvent:
                 rawEvent(event.xcookie);
@@ -379,6 +380,7 @@ class X11PointerWindow {
                 break;
             case PropertyNotify:
                 serverClock.saw(event.xproperty.time);
+                sayOpened(event.xproperty.time);
                 break;
             case ButtonRelease:
                 coreButton(event.xbutton, PointerInputKind::release);
@@ -437,14 +439,181 @@ class X11PointerWindow {
         if (cookie.extension != xiOpcode || XGetEventData(display, &cookie) == 0) {
             return;
         }
+        if (cookie.evtype == XI_Motion) {
+            pointerMoved(*static_cast<const XIDeviceEvent*>(cookie.data));
+        } else {
+            deliverPendingMotion();
+        }
         if (cookie.evtype == XI_RawButtonPress || cookie.evtype == XI_RawButtonRelease) {
             const auto* raw = static_cast<const XIRawEvent*>(cookie.data);
             serverClock.saw(raw->time);
-            deliver(raw->time, raw->sourceid, static_cast<unsigned int>(raw->detail),
+            deliver(raw->time, raw->sourceid, raw->deviceid, static_cast<unsigned int>(raw->detail),
                     cookie.evtype == XI_RawButtonPress ? PointerInputKind::press
                                                        : PointerInputKind::release);
+        } else if (cookie.evtype == XI_RawMotion) {
+            rawMotion(*static_cast<const XIRawEvent*>(cookie.data));
         }
         XFreeEventData(display, &cookie);
+    }
+
+    // A device's own counts along x and y (valuators 0 and 1), without acceleration; an
+    // absolute device's as the change from its last values. Reports of other axes alone (the
+    // scroll valuators) are no motion.
+    void rawMotion(const XIRawEvent& raw) {
+        serverClock.saw(raw.time);
+        double values[2] = {0, 0};
+        bool present[2] = {false, false};
+        const double* value = raw.raw_values;
+        for (int axis = 0; axis < raw.valuators.mask_len * 8; ++axis) {
+            if (XIMaskIsSet(raw.valuators.mask, axis)) {
+                if (axis < 2) {
+                    values[axis] = *value;
+                    present[axis] = true;
+                }
+                ++value;
+            }
+        }
+        if (!present[0] && !present[1]) {
+            return;
+        }
+        const bool absolute = nameSource(raw.sourceid);
+        if (absolute) {
+            auto [last, firstReport] = lastAbsolute.try_emplace(raw.sourceid, values[0], values[1]);
+            for (int axis = 0; axis < 2; ++axis) {
+                double& before = axis == 0 ? last->second.first : last->second.second;
+                const double now = present[axis] ? values[axis] : before;
+                values[axis] = firstReport ? 0 : now - before;
+                before = now;
+            }
+        }
+        PointerInputEvent input;
+        input.time = static_cast<uint32_t>(raw.time);
+        input.source = raw.sourceid;
+        input.kind = PointerInputKind::motion;
+        // No mouse moves a million counts in one report; beyond that the value is no count.
+        input.dx = static_cast<int>(std::lround(std::clamp(values[0], -1e6, 1e6)));
+        input.dy = static_cast<int>(std::lround(std::clamp(values[1], -1e6, 1e6)));
+        motionPending = true;
+        pendingMotion = input;
+        pendingMaster = raw.deviceid;
+    }
+
+    // The motion event that follows a raw one gives its pointer's position.
+    void pointerMoved(const XIDeviceEvent& motion) {
+        serverClock.saw(motion.time);
+        pointerX = static_cast<int>(motion.root_x);
+        pointerY = static_cast<int>(motion.root_y);
+        masterPointers[motion.deviceid] = {pointerX, pointerY};
+        if (motionPending && pendingMotion.source == motion.sourceid &&
+            pendingMotion.time == static_cast<uint32_t>(motion.time)) {
+            deliverPendingMotion();
+        }
+    }
+
+    void deliverPendingMotion() {
+        if (!motionPending) {
+            return;
+        }
+        motionPending = false;
+        PointerInputEvent input = pendingMotion;
+        place(input, pendingMaster);
+        sayOpened(input.time);
+        client.inputEvent(input);
+    }
+
+    // The position of the report's pointer (its master device), and the pane under it.
+    void place(PointerInputEvent& input, int master) {
+        auto found = masterPointers.find(master);
+        if (found == masterPointers.end() && master > 0) {
+            found = queryMasterPointer(master);
+        }
+        if (found != masterPointers.end()) {
+            input.positioned = true;
+            input.x = found->second.first;
+            input.y = found->second.second;
+        } else if (pointerX >= 0) {
+            input.positioned = true;
+            input.x = pointerX;
+            input.y = pointerY;
+        }
+        input.pane = input.positioned ? paneAt(input.x, input.y) : -1;
+    }
+
+    std::map<int, std::pair<int, int>>::iterator queryMasterPointer(int master) {
+        Window root = 0;
+        Window child = 0;
+        double rootX = 0;
+        double rootY = 0;
+        double x = 0;
+        double y = 0;
+        XIButtonState buttons{};
+        XIModifierState modifiers{};
+        XIGroupState group{};
+        if (XIQueryPointer(display, master, RootWindow(display, screen), &root, &child, &rootX,
+                           &rootY, &x, &y, &buttons, &modifiers, &group) == 0) {
+            return masterPointers.end();
+        }
+        XFree(buttons.mask);
+        return masterPointers
+            .insert_or_assign(master, std::pair{static_cast<int>(rootX), static_cast<int>(rootY)})
+            .first;
+    }
+
+    // Names a device to the client before its first report; whether its axes are absolute.
+    bool nameSource(int source) {
+        const auto known = namedSources.find(source);
+        if (known != namedSources.end()) {
+            return known->second;
+        }
+        std::string name;
+        bool absolute = false;
+        int count = 0;
+        if (XIDeviceInfo* info = XIQueryDevice(display, source, &count)) {
+            if (count > 0) {
+                name = info->name != nullptr ? info->name : "";
+                for (int i = 0; i < info->num_classes; ++i) {
+                    const auto* valuator = reinterpret_cast<XIValuatorClassInfo*>(info->classes[i]);
+                    if (info->classes[i]->type == XIValuatorClass && valuator->number == 0) {
+                        absolute = valuator->mode == XIModeAbsolute;
+                    }
+                }
+            }
+            XIFreeDeviceInfo(info);
+        }
+        namedSources[source] = absolute;
+        client.sourceNamed(source, name, deviceNode(source));
+        return absolute;
+    }
+
+    // The "Device Node" property that the input drivers set: /dev/input/eventN.
+    std::string deviceNode(int source) {
+        const Atom property = XInternAtom(display, "Device Node", True);
+        if (property == None) {
+            return "";
+        }
+        Atom type = None;
+        int format = 0;
+        unsigned long items = 0;
+        unsigned long after = 0;
+        unsigned char* data = nullptr;
+        std::string node;
+        if (XIGetProperty(display, source, property, 0, 1024, False, XA_STRING, &type, &format,
+                          &items, &after, &data) == Success &&
+            type == XA_STRING && format == 8 && data != nullptr) {
+            node.assign(reinterpret_cast<const char*>(data), items);
+        }
+        if (data != nullptr) {
+            XFree(data);
+        }
+        return node;
+    }
+
+    // The window's opening on the server's clock, said once before the first report.
+    void sayOpened(Time time) {
+        if (!openedSaid) {
+            openedSaid = true;
+            client.windowOpened(static_cast<uint32_t>(time));
+        }
     }
 
     // The core events stand in for the raw ones only without XInput2; they say no device.
@@ -453,15 +622,18 @@ class X11PointerWindow {
         pointerX = button.x_root;
         pointerY = button.y_root;
         if (xiOpcode < 0) {
-            deliver(button.time, 0, button.button, kind);
+            deliver(button.time, 0, 0, button.button, kind);
         }
     }
 
-    void deliver(Time time, int source, unsigned int button, PointerInputKind kind) {
+    void deliver(Time time, int source, int master, unsigned int button, PointerInputKind kind) {
         PointerInputEvent input;
         input.time = static_cast<uint32_t>(time);
         input.source = source;
-        input.pane = paneAtPointer();
+        if (source > 0) {
+            nameSource(source);
+        }
+        place(input, master);
         if (isWheelButton(button)) {
             // A detent is one press and release; sideways steps are not the wheel's.
             if (kind != PointerInputKind::press || button > 5) {
@@ -473,35 +645,33 @@ class X11PointerWindow {
             input.kind = kind;
             input.button = static_cast<int>(button);
         }
+        sayOpened(time);
         client.inputEvent(input);
     }
 
     void takeRepaint() {
         const PointerRepaint repaint = client.takeRepaint();
         linesDirty = linesDirty || repaint.mainLines;
+        targetsDirty = targetsDirty || repaint.targets;
         for (int i = 0; i < 2; ++i) {
             paneDirty[i] = paneDirty[i] || repaint.panes[i];
             statusDirty[i] = statusDirty[i] || repaint.paneStatus[i];
         }
     }
 
-    int textHeight() const { return font != nullptr ? font->ascent + font->descent : 13; }
-    int textAscent() const { return font != nullptr ? font->ascent : 10; }
+    int textHeight() const { return textDrawing->height(); }
 
-    int textWidth(const std::string& text) const {
-        const std::string shown = latin1Of(text);
-        return font != nullptr ? XTextWidth(font, shown.c_str(), static_cast<int>(shown.size()))
-                               : 0;
-    }
+    int textWidth(const std::string& line) const { return textDrawing->width(line); }
 
-    void drawText(Window window, int x, int top, const std::string& text, unsigned long colour) {
-        const std::string shown = latin1Of(text);
-        XSetForeground(display, gc, colour);
-        XDrawString(display, window, gc, x, top + textAscent(), shown.c_str(),
-                    static_cast<int>(shown.size()));
+    void drawText(Window window, int x, int top, const std::string& line, uint32_t rgb) {
+        textDrawing->draw(window, x, top, line, rgb, pixelOf(rgb));
     }
 
     void paintDirty() {
+        if (targetsDirty) {
+            targetsDirty = false;
+            paintTargets();
+        }
         if (mainDirty || linesDirty) {
             mainDirty = false;
             linesDirty = false;
@@ -531,15 +701,62 @@ class X11PointerWindow {
     void paintMain() {
         const std::string text = client.mainText();
         clearLine(main, 0, mainHeight / 2, mainWidth);
-        drawText(main, mainWidth / 2 - textWidth(text) / 2, mainHeight / 2, text,
-                 BlackPixel(display, screen));
+        drawText(main, mainWidth / 2 - textWidth(text) / 2, mainHeight / 2, text, kBlack);
         paintTimeLeft();
         const std::string progress = client.progressText();
         const int top = mainHeight / 2 + 2 * textHeight();
         clearLine(main, 0, top, mainWidth);
-        drawText(main, mainWidth / 2 - textWidth(progress) / 2, top, progress,
-                 pixelOf(setup.statusColour));
+        drawText(main, mainWidth / 2 - textWidth(progress) / 2, top, progress, setup.statusColour);
+        const std::string notice = client.noticeText();
+        clearLine(main, 0, top + textHeight(), mainWidth);
+        drawText(main, mainWidth / 2 - textWidth(notice) / 2, top + textHeight(), notice,
+                 setup.statusColour);
+        drawTargets();
         XFlush(display);
+    }
+
+    // The panes make way for the targets; the squares of the targets shown before are
+    // cleared, the new ones drawn.
+    void paintTargets() {
+        for (const PointerTarget& target : shownTargets) {
+            XClearArea(display, main, target.rect.x, target.rect.y,
+                       static_cast<unsigned int>(std::max(target.rect.width, 1)),
+                       static_cast<unsigned int>(std::max(target.rect.height, 1)), False);
+        }
+        shownTargets = client.targets();
+        const bool hide = !shownTargets.empty();
+        if (hide != panesHidden) {
+            panesHidden = hide;
+            for (Window pane : panes) {
+                if (hide) {
+                    XUnmapWindow(display, pane);
+                } else {
+                    XMapWindow(display, pane);
+                }
+            }
+        }
+        drawTargets();
+        XFlush(display);
+    }
+
+    // A target is framed while it waits, filled while it is the next one, and filled in the
+    // passed colour once reached.
+    void drawTargets() {
+        for (const PointerTarget& target : shownTargets) {
+            const PointerPaneRect& r = target.rect;
+            const unsigned long colour = pixelOf(
+                target.state == PointerTarget::reached ? setup.passedColour : setup.statusColour);
+            XSetForeground(display, gc, colour);
+            if (target.state == PointerTarget::waiting) {
+                XDrawRectangle(display, main, gc, r.x, r.y,
+                               static_cast<unsigned int>(std::max(r.width - 1, 1)),
+                               static_cast<unsigned int>(std::max(r.height - 1, 1)));
+            } else {
+                XFillRectangle(display, main, gc, r.x, r.y,
+                               static_cast<unsigned int>(std::max(r.width, 1)),
+                               static_cast<unsigned int>(std::max(r.height, 1)));
+            }
+        }
     }
 
     void clearLine(Window window, int x, int top, int width) {
@@ -551,7 +768,7 @@ class X11PointerWindow {
         int top = mainHeight / 2 + textHeight();
         clearLine(main, 0, top, mainWidth);
         std::string text = client.timeLeftText();
-        drawText(main, mainWidth / 2 - textWidth(text) / 2, top, text, pixelOf(setup.statusColour));
+        drawText(main, mainWidth / 2 - textWidth(text) / 2, top, text, setup.statusColour);
     }
 
     void paintPane(int pane) {
@@ -567,7 +784,7 @@ class X11PointerWindow {
         std::this_thread::sleep_for(std::chrono::milliseconds(setup.flashMilliseconds));
         drawPicture(window, setup.neutralPicture);
         int top = area.height - client.paneTextLines(screenWidth) * textHeight();
-        drawText(window, 0, top, client.paneText(pane), BlackPixel(display, screen));
+        drawText(window, 0, top, client.paneText(pane), kBlack);
         drawPaneStatus(pane, top + textHeight(), area.width);
         XFlush(display);
     }
@@ -588,7 +805,7 @@ class X11PointerWindow {
     void drawPaneStatus(int pane, int top, int width) {
         PointerPaneStatus status = client.paneStatus(pane);
         drawText(panes[pane], 0, top, status.text,
-                 pixelOf(status.passed ? setup.passedColour : setup.statusColour));
+                 status.passed ? setup.passedColour : setup.statusColour);
         const int percent = client.paneBar(pane);
         if (percent < 0) {
             return;
@@ -717,7 +934,7 @@ class X11PointerWindowBackend : public PointerWindowBackend {
 
 }  // namespace
 
-PointerWindowBackend& dvmPointerWindowBackend() {
+PointerWindowBackend& systemPointerWindowBackend() {
     static X11PointerWindowBackend backend;
     return backend;
 }

@@ -16,6 +16,9 @@ constexpr UINT_PTR kTimerId = 0;
 // The generic desktop page's mouse: every pointing device that reports like a mouse.
 constexpr USHORT kGenericDesktopPage = 1;
 constexpr USHORT kMouseUsage = 2;
+// The main text and the lines under it: the time left, the progress, the line about other
+// devices.
+constexpr int kMainLines = 4;
 
 COLORREF colourOf(uint32_t rgb) {
     return RGB((rgb >> 16) & 0xff, (rgb >> 8) & 0xff, rgb & 0xff);
@@ -133,6 +136,8 @@ class Win32PointerWindow {
     bool rawInput = false;        // registered for the devices' raw reports
     std::vector<HANDLE> sources;  // devices in the order their first report came
     RawMouseReports reports;
+    std::vector<PointerTarget> shownTargets;
+    bool panesHidden = false;
     // Set while the message loop runs: only then does closing the window end it. A window
     // whose creation failed must leave no quit message behind for the host.
     bool running = false;
@@ -204,6 +209,8 @@ class Win32PointerWindow {
         switch (message) {
             case WM_CREATE:
                 main = window;
+                // The message times of the reports run on the tick count's clock.
+                client.windowOpened(static_cast<uint32_t>(GetTickCount()));
                 return createPanes(window);
             case WM_INPUT:
                 rawReport(reinterpret_cast<HRAWINPUT>(lParam));
@@ -301,16 +308,22 @@ class Win32PointerWindow {
         PointerInputEvent input;
         input.time = static_cast<uint32_t>(GetMessageTime());
         input.source = sourceNumber(report.header.hDevice);
-        input.pane = paneAt(GetMessagePos());
+        const DWORD position = GetMessagePos();
+        input.pane = paneAt(position);
+        // The main window covers the screen from its origin.
+        input.positioned = true;
+        input.x = static_cast<SHORT>(LOWORD(position));
+        input.y = static_cast<SHORT>(HIWORD(position));
         const RAWMOUSE& mouse = report.data.mouse;
         std::vector<PointerInputEvent> events;
-        reports.decode(mouse.usButtonFlags, static_cast<int16_t>(mouse.usButtonData), input,
-                       events);
+        reports.decode(mouse.usFlags, mouse.lLastX, mouse.lLastY, mouse.usButtonFlags,
+                       static_cast<int16_t>(mouse.usButtonData), input, events);
         for (const PointerInputEvent& event : events) {
             client.inputEvent(event);
         }
     }
 
+    // Devices are numbered in the order their first report came, and named to the client then.
     int sourceNumber(HANDLE device) {
         for (size_t i = 0; i < sources.size(); ++i) {
             if (sources[i] == device) {
@@ -318,7 +331,24 @@ class Win32PointerWindow {
             }
         }
         sources.push_back(device);
-        return static_cast<int>(sources.size());
+        const int number = static_cast<int>(sources.size());
+        client.sourceNamed(number, deviceName(device), "");
+        return number;
+    }
+
+    // The raw-input device name, "\\?\HID#VID_...#{guid}"; empty when the system gives none.
+    static std::string deviceName(HANDLE device) {
+        UINT length = 0;
+        if (GetRawInputDeviceInfoW(device, RIDI_DEVICENAME, nullptr, &length) != 0 ||
+            length == 0) {
+            return "";
+        }
+        std::vector<wchar_t> name(length + 1);
+        const UINT copied = GetRawInputDeviceInfoW(device, RIDI_DEVICENAME, name.data(), &length);
+        if (copied == static_cast<UINT>(-1) || copied == 0) {
+            return "";
+        }
+        return utf8FromUtf16(name.data(), copied);
     }
 
     // The pane under a screen position packed as GetMessagePos gives it.
@@ -326,7 +356,8 @@ class Win32PointerWindow {
         POINT point{static_cast<SHORT>(LOWORD(position)), static_cast<SHORT>(HIWORD(position))};
         for (int i = 0; i < 2; ++i) {
             RECT rect{};
-            if (panes[i] != nullptr && GetWindowRect(panes[i], &rect) && PtInRect(&rect, point)) {
+            if (panes[i] != nullptr && !panesHidden && GetWindowRect(panes[i], &rect) &&
+                PtInRect(&rect, point)) {
                 return i;
             }
         }
@@ -336,9 +367,12 @@ class Win32PointerWindow {
     void takeRepaint() {
         const PointerRepaint repaint = client.takeRepaint();
         if (repaint.mainLines && main != nullptr) {
-            for (int line = 0; line < 3; ++line) {
+            for (int line = 0; line < kMainLines; ++line) {
                 invalidateMainLine(main, line);
             }
+        }
+        if (repaint.targets && main != nullptr) {
+            showTargets();
         }
         for (int i = 0; i < 2; ++i) {
             if (panes[i] == nullptr) {
@@ -350,6 +384,53 @@ class Win32PointerWindow {
                 const RECT lines = statusLines(panes[i]);
                 InvalidateRect(panes[i], &lines, FALSE);
             }
+        }
+    }
+
+    // The squares of the targets shown before and of the new ones paint again; the panes
+    // make way while there are targets.
+    void showTargets() {
+        for (const PointerTarget& target : shownTargets) {
+            const RECT rect = rectOf(target.rect);
+            InvalidateRect(main, &rect, TRUE);
+        }
+        shownTargets = client.targets();
+        for (const PointerTarget& target : shownTargets) {
+            const RECT rect = rectOf(target.rect);
+            InvalidateRect(main, &rect, TRUE);
+        }
+        const bool hide = !shownTargets.empty();
+        if (hide != panesHidden) {
+            panesHidden = hide;
+            for (HWND pane : panes) {
+                if (pane != nullptr) {
+                    ShowWindow(pane, hide ? SW_HIDE : SW_SHOW);
+                }
+            }
+        }
+    }
+
+    static RECT rectOf(const PointerPaneRect& r) {
+        return RECT{r.x, r.y, r.x + r.width, r.y + r.height};
+    }
+
+    // A target is framed while it waits, filled while it is the next one, and filled in the
+    // passed colour once reached.
+    void paintTargets(HDC dc) const {
+        for (const PointerTarget& target : shownTargets) {
+            HBRUSH brush = CreateSolidBrush(colourOf(target.state == PointerTarget::reached
+                                                         ? setup.passedColour
+                                                         : setup.statusColour));
+            if (brush == nullptr) {
+                continue;
+            }
+            const RECT rect = rectOf(target.rect);
+            if (target.state == PointerTarget::waiting) {
+                FrameRect(dc, &rect, brush);
+            } else {
+                FillRect(dc, &rect, brush);
+            }
+            DeleteObject(brush);
         }
     }
 
@@ -402,7 +483,8 @@ class Win32PointerWindow {
         return metrics.tmHeight;
     }
 
-    // The main text (line 0) and the lines under it: the time left (1), the progress (2).
+    // The main text (line 0) and the lines under it: the time left (1), the progress (2), the
+    // line about other devices (3).
     RECT mainLine(HWND window, HDC dc, int line) const {
         RECT client{};
         GetClientRect(window, &client);
@@ -466,7 +548,9 @@ class Win32PointerWindow {
         SetTextColor(dc, colourOf(setup.statusColour));
         drawText(dc, x, mainLine(window, dc, 1).top, client.timeLeftText());
         drawText(dc, x, mainLine(window, dc, 2).top, client.progressText());
+        drawText(dc, x, mainLine(window, dc, 3).top, client.noticeText());
         SelectObject(dc, previous);
+        paintTargets(dc);
         EndPaint(window, &paint);
     }
 
@@ -518,7 +602,7 @@ class Win32PointerWindowBackend : public PointerWindowBackend {
 
 }  // namespace
 
-PointerWindowBackend& dvmPointerWindowBackend() {
+PointerWindowBackend& systemPointerWindowBackend() {
     static Win32PointerWindowBackend backend;
     return backend;
 }

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kWheelDetent = 120;  // WHEEL_DELTA
@@ -23,9 +25,33 @@ constexpr RawButton kRawButtons[] = {
 
 }  // namespace
 
-void RawMouseReports::decode(uint16_t buttonFlags, int16_t wheelDelta,
-                             const PointerInputEvent& base,
+void RawMouseReports::decodeMotion(uint16_t moveFlags, int32_t lastX, int32_t lastY,
+                                   const PointerInputEvent& base,
+                                   std::vector<PointerInputEvent>& events) {
+    int64_t dx = lastX;
+    int64_t dy = lastY;
+    if ((moveFlags & MOUSE_MOVE_ABSOLUTE) != 0) {
+        // A tablet or a remote session gives positions: the counts are their change.
+        auto [last, first] = absolute.try_emplace(base.source, lastX, lastY);
+        dx = first ? 0 : int64_t{lastX} - last->second.first;
+        dy = first ? 0 : int64_t{lastY} - last->second.second;
+        last->second = {lastX, lastY};
+    }
+    if (dx == 0 && dy == 0) {
+        return;
+    }
+    PointerInputEvent event = base;
+    event.kind = PointerInputKind::motion;
+    // No mouse moves a million counts in one report; beyond that the value is no count.
+    event.dx = static_cast<int>(std::clamp<int64_t>(dx, -1000000, 1000000));
+    event.dy = static_cast<int>(std::clamp<int64_t>(dy, -1000000, 1000000));
+    events.push_back(event);
+}
+
+void RawMouseReports::decode(uint16_t moveFlags, int32_t lastX, int32_t lastY, uint16_t buttonFlags,
+                             int16_t wheelDelta, const PointerInputEvent& base,
                              std::vector<PointerInputEvent>& events) {
+    decodeMotion(moveFlags, lastX, lastY, base, events);
     for (const RawButton& button : kRawButtons) {
         // A report may carry both edges of a button: the one that fits its state comes first.
         bool& down = buttonDown[button.number];

@@ -1,6 +1,9 @@
 // mousediag running the pointer test on a fixture tree: off-line under a private X server with
 // the buttons pressed by a second connection, and online, where the test is not offered.
 
+#include <stdlib.h>
+
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -9,6 +12,7 @@
 #include "e2e/e2e_display.h"
 #include "e2e/e2e_host.h"
 #include "e2e/stage_user.h"
+#include "support/xtest_script.h"
 
 namespace {
 
@@ -87,6 +91,52 @@ TEST(MousediagFaultChecks, RunPrintsEachChecksFigures) {
         EXPECT_NE(err.find(line), std::string::npos) << line << "\n" << err;
     }
     EXPECT_NE(program.standardOutput().find("<faultChecks>"), std::string::npos);
+}
+
+// The tracking checks, the source check and the event log through mousediag's options: the
+// figures in plain words, the log as CSV in the file named.
+TEST(MousediagFaultChecks, TrackingSourceAndEventLog) {
+    e2e::PrivateXServer server(1024, 768);
+    ASSERT_TRUE(server.running()) << "Xvfb did not start";
+    char directory[] = "/tmp/durizer-event-log-XXXXXX";
+    ASSERT_NE(mkdtemp(directory), nullptr);
+    const std::string log = std::string(directory) + "/events, first try.csv";
+    e2e::HostProgram program(
+        {DURIZER_HOST_PATH, "--environment", "diagscd", "run", "mouse0", "--retries", "0",
+         "--corners", "--still", "1", "--check-source", "--event-log", log},
+        {{"DISPLAY", server.displayName()},
+         {"DURIZER_SYSFS_ROOT", e2e::fixturePath("sysfs-xtest")}},
+        {"KESTRIX_CD", "VORPEL"});
+    ASSERT_TRUE(program.started());
+    e2e::StageUser user(server.displayName());
+    ASSERT_TRUE(user.ready()) << program.standardError();
+    user.passPanes();
+    ASSERT_TRUE(
+        user.asked("Move the pointer into each square in turn: top left, top right, "
+                   "bottom right, bottom left"));
+    user.play(-1,
+              e2e::joined({walkSteps(512, 384, 40, 40, 50, 8), walkSteps(40, 40, 984, 40, 50, 8),
+                           walkSteps(984, 40, 984, 728, 50, 8), walkSteps(984, 728, 40, 728, 50, 8),
+                           walkSteps(40, 728, 984, 40, 24, 8)}));
+    ASSERT_TRUE(user.asked("Take your hand off the mouse and leave it still for 1 seconds"));
+
+    EXPECT_EQ(program.finish(), 0) << program.standardOutput() << program.standardError();
+    const std::string err = program.standardError();
+    for (const std::string& line :
+         {std::string("then asks for the fault checks, 2 steps of up to 30 seconds\n"),
+          std::string("mousediag: source: passed, the device under test (Virtual core XTEST "
+                      "pointer) sent 4 presses, "),
+          std::string("mousediag: corners: passed, 5 of 5 targets reached, largest jump "),
+          std::string("mousediag: still: passed, 0 motion reports (0 counts) while the mouse was "
+                      "left alone for 1 s\n"),
+          "events written to " + log + "\n"}) {
+        EXPECT_NE(err.find(line), std::string::npos) << line << "\n" << err;
+    }
+    const std::string csv = e2e::readWholeFile(log);
+    EXPECT_EQ(csv.substr(0, csv.find('\n') + 1), "t,source,kind,button,step,dx,dy,x,y\n");
+    EXPECT_NE(csv.find(",Virtual core XTEST pointer,press,1,,,,,\n"), std::string::npos) << csv;
+    EXPECT_NE(csv.find(",Virtual core XTEST pointer,motion,,,24,-24,"), std::string::npos) << csv;
+    std::filesystem::remove_all(directory);
 }
 
 // Runs that fail before a window opens (no DISPLAY at all).

@@ -2,7 +2,9 @@
 // for byte, what the build before the fault checks gave: every reply and event (times masked),
 // the window (title, classes, pane layout, and the screen's pixels at three moments with the
 // seconds-left line masked) and the state file. The recording lives in
-// tests/fixtures/recorded-session/; DURIZER_RECORD_SESSION=DIR writes a new one into DIR.
+// tests/fixtures/recorded-session/; DURIZER_RECORD_SESSION=DIR writes a new one into DIR. The
+// texts are drawn in one known face (tests/fixtures/fonts/dejavu-sans.conf), so the screens do
+// not depend on the machine's fonts.
 
 #include <chrono>
 #include <cstdint>
@@ -19,6 +21,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
+#include <fontconfig/fontconfig.h>
 #include <unistd.h>
 
 #include "e2e/e2e_commands.h"
@@ -253,6 +256,30 @@ class RecordingUser {
     std::ostringstream text;
 };
 
+// The window tests' one face for both sides, the host's and the user's, while the test runs.
+class KnownFace {
+  public:
+    KnownFace() {
+        const char* old = std::getenv("FONTCONFIG_FILE");
+        had = old != nullptr;
+        previous = had ? old : "";
+        use((e2e::fixturePath("fonts") + "/dejavu-sans.conf").c_str());
+    }
+    ~KnownFace() { use(had ? previous.c_str() : nullptr); }
+    KnownFace(const KnownFace&) = delete;
+    KnownFace& operator=(const KnownFace&) = delete;
+
+  private:
+    // Fontconfig reads its configuration again, also when this process has used it before.
+    static void use(const char* file) {
+        setEnvironmentVariable("FONTCONFIG_FILE", file);
+        FcInitReinitialize();
+    }
+
+    bool had = false;
+    std::string previous;
+};
+
 // The digest the recording gives for a screen label, or empty.
 std::string recordedDigest(const std::string& recording, const std::string& label) {
     std::istringstream lines(recording);
@@ -277,6 +304,7 @@ TEST(RecordedSession, WithoutFaultChecksEverythingIsAsRecorded) {
     const std::string statePath = (work / "state.bin").string();
     const std::string recordedWindow =
         recording ? "" : e2e::readWholeFile((fixture / "window.txt").string());
+    const KnownFace face;
 
     e2e::PrivateXServer server(kScreenWidth, kScreenHeight);
     ASSERT_TRUE(server.running()) << "Xvfb did not start";

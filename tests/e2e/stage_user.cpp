@@ -35,19 +35,34 @@ bool StageUser::asked(const std::string& text) {
                               window.height / 2, text, 40);
 }
 
+bool StageUser::noticed(const std::string& text) {
+    return driver.waitForText(window.main, window.width / 2 - driver.textWidth(text) / 2,
+                              window.height / 2 + 3 * driver.fontHeight(), text, 40);
+}
+
+int StageUser::middleX(int pane) const {
+    return pane >= 0 ? window.panes[pane].x + window.panes[pane].width / 2 : window.width / 2;
+}
+
+int StageUser::middleY(int pane) const {
+    return pane >= 0 ? window.panes[pane].y + window.panes[pane].height / 2 : window.height / 2;
+}
+
 void StageUser::play(int pane, std::vector<XTestStep> steps) {
-    int x = window.width / 2;
-    int y = window.height / 2;
-    if (pane >= 0) {
-        x = window.panes[pane].x + window.panes[pane].width / 2;
-        y = window.panes[pane].y + window.panes[pane].height / 2;
-    }
-    steps.insert(steps.begin(), moveTo(x, y));
+    steps.insert(steps.begin(), moveTo(middleX(pane), middleY(pane)));
+    EXPECT_TRUE(playXTest(driver.connection(), steps));
+}
+
+void StageUser::playHere(const std::vector<XTestStep>& steps) {
     EXPECT_TRUE(playXTest(driver.connection(), steps));
 }
 
 void StageUser::pressEscape() {
     EXPECT_TRUE(playXTest(driver.connection(), {keyOf("Escape")}));
+}
+
+bool StageUser::addPointer(const std::string& name) {
+    return addMasterPointer(driver.connection(), name);
 }
 
 void StageUser::cleanClicks(int count) {

@@ -23,9 +23,18 @@ class StageUser {
     void passPanes();
     // Waits until the main text asks for this.
     bool asked(const std::string& text);
+    // Waits until the line under the progress says this.
+    bool noticed(const std::string& text);
     // The steps with the pointer first moved to the middle of a pane (-1: of the window).
     void play(int pane, std::vector<XTestStep> steps);
+    // The steps from wherever the pointer is.
+    void playHere(const std::vector<XTestStep>& steps);
+    // The middle of a pane (-1: of the window), on the root window.
+    int middleX(int pane) const;
+    int middleY(int pane) const;
     void pressEscape();
+    // A second master pointer: its XTEST pointer "NAME XTEST pointer" is another device.
+    bool addPointer(const std::string& name);
     // Both click stages, `count` clean clicks 200 ms apart each.
     void cleanClicks(int count);
 

@@ -133,9 +133,10 @@ TEST(StateFileThroughExports, ListingTheFaultChecksLeavesItAsItIs) {
             for (const XmlObject* parameter : test->childrenNamed("parameter")) {
                 parameters.push_back(parameter->getAttribute("name", ""));
             }
-            EXPECT_EQ(parameters,
-                      (std::vector<std::string>{"retries", "checkUSBMouse", "clickCount",
-                                                "holdSeconds", "checkButtons", "wheelSteps"}))
+            EXPECT_EQ(parameters, (std::vector<std::string>{
+                                      "retries", "checkUSBMouse", "clickCount", "holdSeconds",
+                                      "checkButtons", "wheelSteps", "checkCorners", "stillSeconds",
+                                      "checkReportRate", "checkSource", "eventLog"}))
                 << reply->toText();
         }
         hostLibrary().uninitialize(config.c_str());

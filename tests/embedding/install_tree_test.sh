@@ -22,8 +22,11 @@ if ! cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1; then
     exit 1
 fi
 
-docs=(share/doc/durizer/README.md share/doc/durizer/LICENSE share/doc/durizer/docs/protocol.md
-    share/doc/durizer/examples/host.c share/doc/durizer/examples/host.py
+docs=(share/doc/durizer/README.md share/doc/durizer/NEWS.md share/doc/durizer/LICENSE
+    share/doc/durizer/docs/protocol.md share/doc/durizer/docs/pointer-window.png
+    share/doc/durizer/docs/pointer-window-clicks.png share/doc/durizer/docs/pointer-window-wheel.png
+    share/doc/durizer/docs/pointer-window-corners.png
+    share/doc/durizer/docs/pointer-window-wine.png share/doc/durizer/examples/host.c share/doc/durizer/examples/host.py
     share/doc/durizer/examples/durizer.de.xml share/doc/durizer/examples/durizer.err.xml
     share/doc/durizer/examples/diagconfig.xml)
 common=(include/durizer/durizer.h lib/pkgconfig/durizer.pc lib/cmake/durizer/durizerConfig.cmake
@@ -53,6 +56,12 @@ for file in "${docs[@]}"; do
     [ -e "$original" ] || original="$source/$(basename "$file")"
     cmp -s "$original" "$prefix/$file" || fail "$file differs from $original"
 done
+# The notes on working on the sources stay with them.
+[ ! -e "$prefix/share/doc/durizer/docs/DEVELOPING.md" ] ||
+    fail "docs/DEVELOPING.md is installed, without the sources it is about"
+# Every link and picture of the installed documents leads to an installed file.
+broken="$(python3 "$source/tests/embedding/markdown_links.py" "$prefix"/share/doc/durizer/*.md \
+    "$prefix"/share/doc/durizer/docs/*.md)" || fail "installed documents link to nothing: $broken"
 
 # The CRC-32 of a file, as .gnu_debuglink holds it (little-endian, after the name).
 crc_of_file() {

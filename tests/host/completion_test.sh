@@ -47,6 +47,13 @@ check $'mouse0\nmouse1' "$host" cancel ''
 check 'pointerTest' "$host" cancel mouse0 ''
 check 'pointerTest' "$host" run mouse0 --test p
 check $'cancel\ncatalog' "$host" cancel mouse0 pointerTest ca
+# The tracking checks and the source check among run's options; the event log is a file.
+check $'--check-source\n--check-usb' "$host" run mouse0 --check-
+check $'--state\n--still' "$host" run mouse0 --st
+check '--report-rate' "$host" run mouse0 --rep
+check 'my file.xml' "$host" run mouse0 --event-log 'my\ f'
+check $'1\n10\n2\n3\n5' "$host" run mouse0 --still ''
+
 # An option's value after "=" (readline splits the word there); nothing but commands after --.
 check 'json' "$host" --format = j
 check 'diagscd' "$host" --environment = d

@@ -86,7 +86,8 @@ TEST(Hints, SayWhatToDoAboutTheFailure) {
          {"--environment", "diagscd", "run", "mouse0", "--retries", "0", "--hold", "11"},
          onPs2Mouse(),
          "mousediag: a fault check is out of range: --clicks 1 to 50, --hold 1 to 10 seconds, "
-         "--buttons 1 to 7 (1 middle, 2 back, 4 forward), --wheel 1 to 50\n"},
+         "--buttons 1 to 7 (1 middle, 2 back, 4 forward), --wheel 1 to 50, --still 1 to 10 "
+         "seconds\n"},
         {"no display",
          {"--environment", "diagscd", "run", "mouse0", "--retries", "0"},
          onPs2Mouse(),

@@ -95,6 +95,23 @@ TEST(Documentation, SaysWhatHelpSays) {
     }
 }
 
+// The README keeps the two commands of its quick start; NEWS.md begins with this version.
+TEST(Documentation, QuickStartAndNewsOfThisVersion) {
+    const std::string readme = readFile(std::string(DURIZER_SOURCE_DIR) + "/README.md");
+    const size_t quickStart = readme.find("\n## Quick start");
+    ASSERT_NE(quickStart, std::string::npos);
+    const std::string section =
+        readme.substr(quickStart, readme.find("\n## ", quickStart + 1) - quickStart);
+    for (const char* command : {"\n./scripts/demo ", "\n./scripts/test "}) {
+        EXPECT_NE(section.find(command), std::string::npos) << command;
+    }
+    const std::string news = readFile(std::string(DURIZER_SOURCE_DIR) + "/NEWS.md");
+    const size_t newest = news.find("\n## ");
+    ASSERT_NE(newest, std::string::npos);
+    EXPECT_EQ(news.substr(newest + 4, news.find('\n', newest + 1) - newest - 4),
+              DURIZER_PROJECT_VERSION);
+}
+
 // A text as one line: troff's font changes and escaped dashes removed, blanks and line ends
 // as single blanks.
 std::string plainWords(std::string text) {

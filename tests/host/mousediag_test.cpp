@@ -121,12 +121,15 @@ TEST(Mousediag, HelpExplainsCommandsOptionsAndEnvironment) {
     TempDir dir;
     const HostRun run = runHost({"--help"}, dir.path(), kOnline);
     EXPECT_EQ(run.status, 0);
-    for (const char* part : {"catalog",         "run DEVICE", "--check-usb", "cancel DEVICE TEST",
-                             "diagnose DEVICE", "send XML",   "xml FILE",    "--lib",
-                             "--lang",          "--state",    "--debug",     "--answer",
-                             "--environment",   "diagscd",    "vorpel",      "Test not found",
-                             "Exit status",     "--clicks N", "--hold S",    "--buttons M",
-                             "--wheel N",       "bounces"}) {
+    for (const char* part :
+         {"catalog",         "run DEVICE",     "--check-usb",      "cancel DEVICE TEST",
+          "diagnose DEVICE", "send XML",       "xml FILE",         "--lib",
+          "--lang",          "--state",        "--debug",          "--answer",
+          "--environment",   "diagscd",        "vorpel",           "Test not found",
+          "Exit status",     "--clicks N",     "--hold S",         "--buttons M",
+          "--wheel N",       "bounces",        "--corners",        "--still S",
+          "--report-rate",   "--check-source", "--event-log FILE", "dead axis",
+          "drift",           "dropouts"}) {
         EXPECT_NE(run.out.find(part), std::string::npos) << part;
     }
 }

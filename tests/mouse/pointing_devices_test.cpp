@@ -4,12 +4,14 @@
 
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "mouse/pointing_device_discovery.h"
 #include "platform/host_name.h"
 #include "platform/linux/pointing_devices_classify.h"
+#include "platform/pointer_sources.h"
 #include "runtime/debug_log.h"
 #include "sysfs_root.h"
 
@@ -348,6 +350,52 @@ TEST(PointingDeviceList, TreeWithoutInputClass) {
 
 TEST(PointingDeviceList, HostName) {
     EXPECT_FALSE(hostName().empty());
+}
+
+}  // namespace
+
+namespace {
+
+// The device under test among X11's devices: by its input node's name, or by the device node
+// where the X device names one (two mice of one model share a name).
+TEST(PointerDeviceMatch, InputNodeNameOrEventNode) {
+    SysfsRoot root("sysfs-xtest");
+    struct Case {
+        const char* pnpDeviceId;
+        PointerSourceName source;
+        bool matches;
+    };
+    const std::string name = "Virtual core XTEST pointer";
+    const Case cases[] = {
+        {"class/input/input7", {name, ""}, true},
+        {"class/input/input7", {name, "/dev/input/event7"}, true},
+        {"class/input/input7", {name, "/dev/input/event9"}, false},
+        {"class/input/input7", {"Renamed pointer", "/dev/input/event7"}, true},
+        {"class/input/input7", {"Virtual core XTEST pointer ", ""}, false},
+        {"class/input/input7", {"virtual core xtest pointer", ""}, false},
+        {"class/input/input9", {name, ""}, false},
+        // Only discovery's own form names a node: nothing else is looked up.
+        {"class/input/../input/input7", {name, ""}, false},
+        {"class/input/input7/..", {name, ""}, false},
+        {"", {"", ""}, false},
+    };
+    for (const Case& c : cases) {
+        const std::unique_ptr<PointerDeviceMatch> match = pointerDeviceMatch(c.pnpDeviceId);
+        ASSERT_NE(match, nullptr);
+        EXPECT_EQ(match->isDevice(c.source), c.matches)
+            << c.pnpDeviceId << " " << c.source.name << " " << c.source.node;
+    }
+    EXPECT_EQ(pointerDeviceMatch("class/input/input7")->expectedName(), name);
+    EXPECT_EQ(pointerDeviceMatch("class/input/input9")->expectedName(), "");
+}
+
+// Discovery gives each device its input node as the plug-and-play id.
+TEST(PointerDeviceMatch, DiscoveryNamesTheInputNode) {
+    SysfsRoot root("sysfs-xtest");
+    const std::vector<PointingDeviceRecord> devices = listPointingDevices();
+    ASSERT_EQ(devices.size(), 1u);
+    EXPECT_EQ(devices[0].deviceId, "class/input/input7");
+    EXPECT_EQ(devices[0].deviceInterface, kDeviceInterfaceUsb);
 }
 
 }  // namespace

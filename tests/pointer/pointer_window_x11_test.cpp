@@ -15,6 +15,7 @@
 #include "mouse/bitmaps/bitmap_resources.h"
 #include "mouse/pointer_stage_run.h"
 #include "mouse/pointer_stages.h"
+#include "mouse/pointer_tracking_stages.h"
 #include "mouse/pointer_window.h"
 #include "pointer/window_session.h"
 #include "support/pointer_display.h"
@@ -24,6 +25,9 @@
 namespace {
 
 constexpr uint32_t kBlack = 0x000000;
+constexpr uint32_t kWhite = 0xffffff;
+constexpr uint32_t kStatus = 0x1f4fa0;
+constexpr uint32_t kPassedColour = 0x007a00;
 
 class PointerWindowOnX : public ::testing::Test {
   protected:
@@ -332,6 +336,60 @@ TEST_F(PointerWindowOnX, StageScreenshots) {
     shoot("pointer-window-wheel.png");
     driver.pressKey(XK_Escape);
     EXPECT_EQ(session.result(), 1);
+}
+
+// The corner targets on the screen: the panes make way for them, the next one is filled, the
+// others framed, a reached one filled in the passed colour; the panes come back after the
+// stage. With DURIZER_POINTER_STAGE_SCREENSHOTS=DIR it also writes the README's picture.
+TEST_F(PointerWindowOnX, CornerTargetsReplaceThePanes) {
+    PointerStageRun stages(trackingStages(true, 0, false, 0));
+    WindowSession session(1000, 800, [&] { return showPointerWindow(&stages); });
+    ASSERT_TRUE(session.ready());
+    PointerWindowDriver& driver = *session.driver;
+    const FoundPointerWindow& window = session.window;
+    auto viewable = [&](Window pane) {
+        XWindowAttributes attributes{};
+        return XGetWindowAttributes(driver.connection(), pane, &attributes) != 0 &&
+               attributes.map_state == IsViewable;
+    };
+    // Waits until the pixel at (x, y) of the main window has this colour.
+    auto shows = [&](int x, int y, uint32_t colour) {
+        for (int attempt = 0; attempt < 500; ++attempt) {
+            const std::vector<uint32_t> pixel = driver.pixels(window.main, x, y, 1, 1);
+            if (pixel.size() == 1 && pixel[0] == colour) {
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    };
+    session.click(kLeftPane, kLeftButton, 2);
+    session.click(kRightPane, kRightButton, 2);
+    const std::string text =
+        "Move the pointer into each square in turn: top left, top right, bottom right, bottom left";
+    ASSERT_TRUE(driver.waitForText(window.main, window.width / 2 - driver.textWidth(text) / 2,
+                                   window.height / 2, text));
+    // Targets of 100 px: the top-left one is next, the top-right one waits.
+    EXPECT_TRUE(shows(50, 50, kStatus));
+    EXPECT_TRUE(shows(900, 0, kStatus));
+    EXPECT_TRUE(shows(950, 50, kWhite));
+    EXPECT_FALSE(viewable(window.panes[kLeftPane].window));
+    EXPECT_FALSE(viewable(window.panes[kRightPane].window));
+    // From the right pane's middle, where the presses left the pointer, into the first target.
+    const int x = window.panes[kRightPane].x + window.panes[kRightPane].width / 2;
+    const int y = window.panes[kRightPane].y + window.panes[kRightPane].height / 2;
+    ASSERT_TRUE(playXTest(driver.connection(), walkSteps(x, y, 50, 50, 40, 8)));
+    EXPECT_TRUE(shows(50, 50, kPassedColour));
+    EXPECT_TRUE(shows(950, 50, kStatus));
+    if (const char* folder = std::getenv("DURIZER_POINTER_STAGE_SCREENSHOTS")) {
+        const std::string command = "xwd -root -silent -display " + session.server.displayName() +
+                                    " | convert xwd:- png:'" + folder +
+                                    "/pointer-window-corners.png'";
+        EXPECT_EQ(std::system(command.c_str()), 0);
+    }
+    driver.pressKey(XK_Escape);
+    EXPECT_EQ(session.result(), 1);
+    EXPECT_EQ(stages.checks()[0].figures[0], (std::pair<std::string, std::string>{"reached", "1"}));
 }
 
 }  // namespace

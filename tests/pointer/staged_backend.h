@@ -5,7 +5,9 @@
 // window shows after each step.
 
 #include <cstdint>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -26,6 +28,8 @@ struct ShownWindow {
     int bar[2] = {-1, -1};
     std::string timeLeft;
     std::string progress;
+    std::string notice;
+    std::vector<PointerTarget> targets;
     PointerRepaint repaint;
 };
 
@@ -33,13 +37,42 @@ class StagedBackend : public PointerWindowBackend {
   public:
     std::vector<StagedAction> script;
     bool passPanes = true;
+    // The panes are passed by the devices' reports (source kDeviceUnderTest) rather than by
+    // the window's presses in them, as when the source is checked.
+    bool passPanesWithReports = false;
+    // Said before anything else: the window's opening time, the screen and the devices' names.
+    uint32_t openedAt = 0;
+    int screenWidth = 1000;
+    int screenHeight = 800;
+    std::map<int, std::pair<std::string, std::string>> sourceNames;
+    static constexpr int kDeviceUnderTest = 4;
 
     std::vector<ShownWindow> shown;  // after each step of the script
     bool closedDuringScript = false;
     int ticksAfterScript = 0;  // the closing one included
 
     bool run(const PointerWindowSetup&, PointerWindowClient& client, std::string&) override {
-        if (passPanes) {
+        PointerPaneRect panes[2];
+        client.layoutPanes(screenWidth, screenWidth, screenHeight, panes);
+        client.windowOpened(openedAt);
+        for (const auto& [source, name] : sourceNames) {
+            client.sourceNamed(source, name.first, name.second);
+        }
+        if (passPanesWithReports) {
+            for (int press = 0; press < 2; ++press) {
+                for (const auto& [pane, button] : {std::pair{kLeftPane, kPointerButtonLeft},
+                                                   std::pair{kRightPane, kPointerButtonRight}}) {
+                    PointerInputEvent input;
+                    input.time = openedAt;
+                    input.source = kDeviceUnderTest;
+                    input.button = button;
+                    input.pane = pane;
+                    client.inputEvent(input);
+                    input.kind = PointerInputKind::release;
+                    client.inputEvent(input);
+                }
+            }
+        } else if (passPanes) {
             for (int press = 0; press < 2; ++press) {
                 client.buttonPressed(kLeftPane, PointerButton::left);
                 client.buttonPressed(kRightPane, PointerButton::right);
@@ -88,6 +121,8 @@ class StagedBackend : public PointerWindowBackend {
         }
         window.timeLeft = client.timeLeftText();
         window.progress = client.progressText();
+        window.notice = client.noticeText();
+        window.targets = client.targets();
         return window;
     }
 };
@@ -108,6 +143,21 @@ inline StagedAction buttonReport(PointerInputKind kind, uint32_t time, int butto
     action.input.button = button;
     action.input.pane = pane;
     action.input.source = 4;
+    return action;
+}
+
+// A motion report of the device's own counts, with the pointer's position when x >= 0.
+inline StagedAction motionReport(uint32_t time, int dx, int dy, int x = -1, int y = -1,
+                                 int source = 4) {
+    StagedAction action{StagedAction::report, {}, 0};
+    action.input.kind = PointerInputKind::motion;
+    action.input.time = time;
+    action.input.dx = dx;
+    action.input.dy = dy;
+    action.input.positioned = x >= 0;
+    action.input.x = x;
+    action.input.y = y;
+    action.input.source = source;
     return action;
 }
 

@@ -160,23 +160,18 @@ void XvfbServer::exportDisplay() const {
     setenv("DISPLAY", name.c_str(), 1);
 }
 
-PointerWindowDriver::PointerWindowDriver(const std::string& displayName) {
+PointerWindowDriver::PointerWindowDriver(const std::string& displayName, X11TextFonts fonts) {
     display = XOpenDisplay(displayName.c_str());
     if (display == nullptr) {
         return;
     }
     XSetIOErrorExitHandler(display, markLost, &lost);
-    font = XQueryFont(display, XGContextFromGC(DefaultGC(display, 0)));
-    if (font != nullptr) {
-        fontAscent = font->ascent;
-        fontDescent = font->descent;
-    }
+    texts = std::make_unique<X11Text>(display, DefaultScreen(display),
+                                      DefaultGC(display, DefaultScreen(display)), fonts);
 }
 
 PointerWindowDriver::~PointerWindowDriver() {
-    if (font != nullptr) {
-        XFreeFontInfo(nullptr, font, 1);
-    }
+    texts.reset();
     if (display != nullptr) {
         XCloseDisplay(display);
     }
@@ -289,11 +284,23 @@ void PointerWindowDriver::pressKey(KeySym key) {
     XSync(display, False);
 }
 
-int PointerWindowDriver::textWidth(const std::string& text) const {
-    return font != nullptr ? XTextWidth(font, text.c_str(), static_cast<int>(text.size())) : 0;
+int PointerWindowDriver::fontHeight() const {
+    return texts != nullptr ? texts->height() : 0;
 }
 
-// Drawn by the server itself, in its default font, so the glyphs are those the window draws.
+int PointerWindowDriver::ascent() const {
+    return texts != nullptr ? texts->ascent() : 0;
+}
+
+int PointerWindowDriver::textWidth(const std::string& text) const {
+    return texts != nullptr ? texts->width(text) : 0;
+}
+
+bool PointerWindowDriver::drawsWithXft() const {
+    return texts != nullptr && texts->drawsWithXft();
+}
+
+// Drawn on this server with the window's font, so the glyphs are those the window draws.
 std::vector<bool> PointerWindowDriver::glyphMask(const std::string& text, int width) {
     std::vector<bool> mask;
     int height = fontHeight();
@@ -303,9 +310,9 @@ std::vector<bool> PointerWindowDriver::glyphMask(const std::string& text, int wi
     GC gc = XCreateGC(display, canvas, 0, nullptr);
     XSetForeground(display, gc, WhitePixel(display, screen));
     XFillRectangle(display, canvas, gc, 0, 0, width, height);
-    XSetForeground(display, gc, BlackPixel(display, screen));
-    XDrawString(display, canvas, gc, 0, fontAscent, text.c_str(), static_cast<int>(text.size()));
+    texts->draw(canvas, 0, 0, text, 0x000000, BlackPixel(display, screen));
     std::vector<uint32_t> drawn = pixels(canvas, width, height);
+    texts->forget(canvas);
     XFreeGC(display, gc);
     XFreePixmap(display, canvas);
     for (uint32_t pixel : drawn) {

@@ -6,8 +6,11 @@
 #include <X11/Xlib.h>
 #include <sys/types.h>
 
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "platform/linux/x11_text.h"
 
 // An Xvfb server of its own on a free display number; stopped by the destructor.
 class XvfbServer {
@@ -51,10 +54,13 @@ struct FoundPointerWindow {
     std::vector<PaneWindow> panes;  // ordered by x: left pane first
 };
 
-// A second connection to the server, for looking at the window and pressing buttons.
+// A second connection to the server, for looking at the window and pressing buttons. It draws
+// the texts it looks for as the window does (Xft, or the core font when Xft has none), or with
+// `fonts` coreOnly in the core font.
 class PointerWindowDriver {
   public:
-    explicit PointerWindowDriver(const std::string& displayName);
+    explicit PointerWindowDriver(const std::string& displayName,
+                                 X11TextFonts fonts = X11TextFonts::xftFirst);
     ~PointerWindowDriver();
     PointerWindowDriver(const PointerWindowDriver&) = delete;
     PointerWindowDriver& operator=(const PointerWindowDriver&) = delete;
@@ -75,13 +81,15 @@ class PointerWindowDriver {
     std::vector<uint32_t> pixels(Window window, int width, int height);
     // The same for the part of a window or pixmap that starts at (x, y).
     std::vector<uint32_t> pixels(Drawable drawable, int x, int y, int width, int height);
-    // Ascent + descent and ascent of the server's default font.
-    int fontHeight() const { return fontAscent + fontDescent; }
-    int ascent() const { return fontAscent; }
-    // Width of `text` in the server's default font.
+    // Ascent + descent and ascent of the window's font.
+    int fontHeight() const;
+    int ascent() const;
+    // Width of `text` in the window's font.
     int textWidth(const std::string& text) const;
+    // Whether the texts are drawn with Xft.
+    bool drawsWithXft() const;
     // Waits (up to timeoutSeconds) until the line of `window` whose top-left corner is (x, top)
-    // shows exactly `text` in the default font, in any colour on white: every pixel of the
+    // shows exactly `text` in the window's font, in any colour on white: every pixel of the
     // text's box is coloured where the glyphs are and white elsewhere. A timeout of 0 looks
     // once.
     bool waitForText(Window window, int x, int top, const std::string& text,
@@ -93,7 +101,5 @@ class PointerWindowDriver {
 
     Display* display = nullptr;
     bool lost = false;  // the server went away
-    XFontStruct* font = nullptr;
-    int fontAscent = 0;
-    int fontDescent = 0;
+    std::unique_ptr<X11Text> texts;
 };

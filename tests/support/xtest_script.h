@@ -10,17 +10,32 @@
 #include <vector>
 
 struct XTestStep {
-    enum Kind { move, press, release, key } kind;
-    int first = 0;              // move: x on the root window; press, release: the button
-    int second = 0;             // move: y
+    enum Kind { move, press, release, key, moveBy } kind;
+    int first = 0;   // move: x on the root window; moveBy: dx; press, release: the button
+    int second = 0;  // move: y; moveBy: dy
     unsigned long delayMs = 0;  // after the step before, on the server
     std::string keyName;        // key: the keysym's name, pressed and released
+    // The XTEST pointer of another master pointer (its name, "NAME XTEST pointer") that makes
+    // a move, press or release; empty: the core one.
+    std::string device;
 };
 
 XTestStep moveTo(int x, int y, unsigned long delayMs = 0);
 XTestStep pressOf(int button, unsigned long delayMs);
 XTestStep releaseOf(int button, unsigned long delayMs);
 XTestStep keyOf(const std::string& keysymName, unsigned long delayMs = 0);
+// A relative move: one motion report of (dx, dy) counts.
+XTestStep moveBy(int dx, int dy, unsigned long delayMs);
+// The same step made by another master pointer's XTEST device.
+XTestStep byDevice(XTestStep step, const std::string& device);
+
+// Relative moves of at most `stepPx` along each axis, `delayMs` apart, from (x0, y0) to
+// (x1, y1).
+std::vector<XTestStep> walkSteps(int x0, int y0, int x1, int y1, int stepPx, unsigned long delayMs);
+
+// Adds a master pointer (with its keyboard) named `name`: its XTEST pointer is
+// "NAME XTEST pointer", a second device for tests. False when the server refuses.
+bool addMasterPointer(Display* display, const std::string& name);
 
 // Clicks of one button: the first pressed `firstDelayMs` after the step before, each held
 // `holdMs`, released `gapMs` before the next press.
@@ -31,6 +46,7 @@ std::vector<XTestStep> clickSteps(int button, int count, unsigned long firstDela
 // server has no XTEST or a step names an unknown key.
 bool playXTest(Display* display, const std::vector<XTestStep>& steps);
 
-// A step from its text: "move,X,Y[,DELAY]", "press,BUTTON,DELAY", "release,BUTTON,DELAY",
-// "key,NAME[,DELAY]". False for anything else.
+// A step from its text: "move,X,Y[,DELAY]", "moveby,DX,DY,DELAY" (DX and DY may be
+// negative), "press,BUTTON,DELAY", "release,BUTTON,DELAY", "key,NAME[,DELAY]". False for
+// anything else.
 bool parseXTestStep(const std::string& text, XTestStep& step);

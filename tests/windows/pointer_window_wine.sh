@@ -7,7 +7,8 @@
 # and the DLL on the devices of WMI_ANSWER, which must give the replies of the Linux build
 # (LINUX_MOUSEDIAG) on the same answer; and the fault checks' click and wheel stages, driven at
 # chosen times through XTEST (durizer_xtest_play of the Linux build), whose figures must be
-# those of the Linux build too. WINEPREFIX and the other Wine variables
+# those of the Linux build too; and the corner and still stages the same way. WINEPREFIX and the
+# other Wine variables
 # come from the caller; no other wineserver of the prefix may run meanwhile (each screen
 # needs a server started on its display).
 set -euo pipefail
@@ -253,6 +254,56 @@ grep -q 'caption="left button bounced"' <<<"$windows_replies" ||
 grep -q 'check name="wheel" result="failed" asked="2" downSteps="2" upSteps="2" reversed="1"' \
     <<<"$windows_replies" || fail "fault checks under Wine: the reversal was not found"
 stop_session
+
+# The corner and still stages: relative moves from the right pane's middle, where the panes'
+# presses left the pointer, through the four corner targets of the 1024x768 screen (squares of
+# 102 px) and the diagonal, then the mouse left alone. Wine passes the moves on as raw input
+# with the cursor's position as it was before each move (so the route ends well inside the last
+# target); the targets, the figures and the verdicts must be the Linux build's (the pixel
+# figures and report counts masked). Absolute XTEST moves are left out: Wine turns one into two
+# reports, the first with the move's coordinates as its counts.
+# walk X0 Y0 X1 Y1 STEP: relative moves of at most STEP along each axis, 8 ms apart.
+walk() {
+    local x="$1" y="$2" steps="" dx dy
+    while [ "$x" -ne "$3" ] || [ "$y" -ne "$4" ]; do
+        dx=$(($3 - x))
+        dy=$(($4 - y))
+        [ "$dx" -gt "$5" ] && dx="$5"
+        [ "$dx" -lt "-$5" ] && dx="-$5"
+        [ "$dy" -gt "$5" ] && dy="$5"
+        [ "$dy" -lt "-$5" ] && dy="-$5"
+        steps+="_moveby,$dx,$dy,8"
+        x=$((x + dx))
+        y=$((y + dy))
+    done
+    echo "${steps#_}"
+}
+
+run_tracking() {
+    # shellcheck disable=SC2046 # one argument per stage
+    play_stages "$(walk 922 691 40 40 50)_$(walk 40 40 984 40 50)_$(walk 984 40 984 728 50)_$(walk 984 728 40 728 50)_$(walk 40 728 984 40 24)" &
+    local presser=$!
+    DURIZER_WMI_ANSWER="$wmi_answer" "$@" --environment diagscd id run mouse0 --retries 0 \
+        --corners --still 1 2>/dev/null </dev/null |
+        sed -e 's/testTime="[^"]*"/testTime="T"/' -e 's/ time="[^"]*"/ time="T"/' \
+            -e 's/[0-9][0-9]* px/N px/g' -e 's/largestJump="[0-9]*"/largestJump="N"/' \
+            -e 's/diagonalReports="[0-9]*"/diagonalReports="N"/' -e 's/CPU [0-9]*/CPU N/'
+    wait "$presser" || true
+}
+
+start_session 1024 768
+windows_replies="$(run_tracking "$WINE" "$windows_host")"
+linux_replies="$(run_tracking "$linux_host")"
+stop_session
+grep -q 'currentState="passed"' <<<"$windows_replies" ||
+    fail "corner and still stages under Wine: not passed: $windows_replies"
+grep -q 'check name="corners" result="passed" reached="5"' <<<"$windows_replies" ||
+    fail "corner stage under Wine: not every target reached: $windows_replies"
+grep -q 'check name="still" result="passed" seconds="1" reports="0" counts="0"' \
+    <<<"$windows_replies" || fail "still stage under Wine: $windows_replies"
+[ "$windows_replies" = "$linux_replies" ] ||
+    fail "corner and still stages: mousediag.exe and the Linux mousediag differ:
+$(diff <(echo "$linux_replies") <(echo "$windows_replies"))"
 
 if [ "$failures" -gt 0 ]; then
     exit 1

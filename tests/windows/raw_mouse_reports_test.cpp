@@ -1,5 +1,5 @@
-// RAWMOUSE reports as the pointer window turns them into timed events, on recorded button flags
-// and wheel deltas.
+// RAWMOUSE reports as the pointer window turns them into timed events, on recorded button flags,
+// wheel deltas and motion.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -17,6 +17,9 @@ struct Report {
     USHORT flags;
     SHORT wheel;
     uint32_t time;
+    USHORT moveFlags = MOUSE_MOVE_RELATIVE;
+    LONG lastX = 0;
+    LONG lastY = 0;
 };
 
 // Each event as "press 1", "release 3", "wheel -1", with its time.
@@ -27,12 +30,16 @@ std::vector<std::string> decoded(const std::vector<Report>& reports) {
         PointerInputEvent base;
         base.time = report.time;
         base.source = 1;
-        decoder.decode(report.flags, report.wheel, base, events);
+        decoder.decode(report.moveFlags, report.lastX, report.lastY, report.flags, report.wheel,
+                       base, events);
     }
     std::vector<std::string> texts;
     for (const PointerInputEvent& event : events) {
         const std::string at = "@" + std::to_string(event.time);
-        if (event.kind == PointerInputKind::wheel) {
+        if (event.kind == PointerInputKind::motion) {
+            texts.push_back("motion " + std::to_string(event.dx) + "," + std::to_string(event.dy) +
+                            at);
+        } else if (event.kind == PointerInputKind::wheel) {
             texts.push_back("wheel " + std::to_string(event.step) + at);
         } else {
             texts.push_back(
@@ -90,7 +97,23 @@ INSTANTIATE_TEST_SUITE_P(
                    {RI_MOUSE_WHEEL, -30, 4}},
                   {"wheel 1@3"}},
         // The wheel's delta means nothing without its flag.
-        ReportRow{"DeltaWithoutTheWheelFlag", {{0, -120, 1}}, {}}),
+        ReportRow{"DeltaWithoutTheWheelFlag", {{0, -120, 1}}, {}},
+        // Relative counts as they are; a report that moves nothing is no motion.
+        ReportRow{"RelativeMotion",
+                  {{0, 0, 8, MOUSE_MOVE_RELATIVE, 3, -2},
+                   {0, 0, 16, MOUSE_MOVE_RELATIVE, 0, 0},
+                   {0, 0, 24, MOUSE_MOVE_RELATIVE, -1, 0}},
+                  {"motion 3,-2@8", "motion -1,0@24"}},
+        // A move and a press in one report: the press happens where the move ended.
+        ReportRow{"MotionBeforeTheButtons",
+                  {{RI_MOUSE_LEFT_BUTTON_DOWN, 0, 40, MOUSE_MOVE_RELATIVE, 5, 5}},
+                  {"motion 5,5@40", "press 1@40"}},
+        // Absolute positions (a tablet, a remote session): their change, from the second on.
+        ReportRow{"AbsoluteMotion",
+                  {{0, 0, 1, MOUSE_MOVE_ABSOLUTE, 30000, 20000},
+                   {0, 0, 2, MOUSE_MOVE_ABSOLUTE, 30100, 19950},
+                   {0, 0, 3, MOUSE_MOVE_ABSOLUTE, 30100, 19950}},
+                  {"motion 100,-50@2"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Recorded reports of a worn switch go through the same detector as X11's events.
@@ -104,7 +127,8 @@ TEST(RawMouseDecoding, RecordedBounceReachesTheDetector) {
                                                     {RI_MOUSE_LEFT_BUTTON_DOWN, 0, 1300}}) {
         PointerInputEvent base;
         base.time = report.time;
-        decoder.decode(report.flags, report.wheel, base, events);
+        decoder.decode(report.moveFlags, report.lastX, report.lastY, report.flags, report.wheel,
+                       base, events);
     }
     const ClickFindings found = ClickDetector::of(kPointerButtonLeft, events);
     EXPECT_EQ(found.clicks, 2);
