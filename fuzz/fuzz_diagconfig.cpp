@@ -18,7 +18,7 @@ void checkAnswer(int32_t answer) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static ScratchDirectory scratch;
+    static TempDir scratch("durizer-fuzz-");
     const InScratchDirectory inScratch(scratch);
     putFile("diagconfig.xml", std::string(reinterpret_cast<const char*>(data), size));
     resetRunEnvironmentForTesting();

@@ -30,7 +30,7 @@ constexpr const char* kUsbTexts[] = {"maxchild", "bDeviceClass"};
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static ScratchDirectory scratch;
+    static TempDir scratch("durizer-fuzz-");
     static const bool rooted = [] {
         setEnvironmentVariable("DURIZER_SYSFS_ROOT", scratch.path().c_str());
         putFile(scratch.path() + "/" + kRootHub + "bDeviceClass", "09\n");

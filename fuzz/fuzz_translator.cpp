@@ -37,7 +37,7 @@ void checkFormats() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static ScratchDirectory scratch;
+    static TempDir scratch("durizer-fuzz-");
     const InScratchDirectory inScratch(scratch);
     std::string rest(reinterpret_cast<const char*>(data), size);
     const std::string dictionary = nextField(rest, '\0');

@@ -5,31 +5,16 @@
 #include <fstream>
 #include <string>
 
-#include "tests/support/base_work_dir.h"
+#include "tests/support/temporary_directory.h"
 
-// A private temporary directory for the files a fuzz harness hands to the library, removed
-// again when the program ends.
-class ScratchDirectory {
-  public:
-    ScratchDirectory() : path_(makeUniqueTempDir("durizer-fuzz-").string()) {}
-    ~ScratchDirectory() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    ScratchDirectory(const ScratchDirectory&) = delete;
-    ScratchDirectory& operator=(const ScratchDirectory&) = delete;
-
-    const std::string& path() const { return path_; }
-
-  private:
-    std::string path_;
-};
+// The files a fuzz harness hands to the library lie in a TempDir of its own (tests/support),
+// removed again when the program ends.
 
 // The scratch directory as the current directory while alive, for the library's files that are
 // named relative to it; the fuzzer's own paths are relative to the directory it started in.
 class InScratchDirectory {
   public:
-    explicit InScratchDirectory(const ScratchDirectory& scratch)
+    explicit InScratchDirectory(const TempDir& scratch)
         : previous_(std::filesystem::current_path()) {
         std::filesystem::current_path(scratch.path());
     }

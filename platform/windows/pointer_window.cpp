@@ -1,6 +1,6 @@
 #include "platform/pointer_window.h"
 
-#include <windows.h>
+#include "platform/windows/windows_api.h"
 
 #include <string>
 #include <vector>
@@ -339,8 +339,7 @@ class Win32PointerWindow {
     // The raw-input device name, "\\?\HID#VID_...#{guid}"; empty when the system gives none.
     static std::string deviceName(HANDLE device) {
         UINT length = 0;
-        if (GetRawInputDeviceInfoW(device, RIDI_DEVICENAME, nullptr, &length) != 0 ||
-            length == 0) {
+        if (GetRawInputDeviceInfoW(device, RIDI_DEVICENAME, nullptr, &length) != 0 || length == 0) {
             return "";
         }
         std::vector<wchar_t> name(length + 1);
@@ -418,9 +417,8 @@ class Win32PointerWindow {
     // passed colour once reached.
     void paintTargets(HDC dc) const {
         for (const PointerTarget& target : shownTargets) {
-            HBRUSH brush = CreateSolidBrush(colourOf(target.state == PointerTarget::reached
-                                                         ? setup.passedColour
-                                                         : setup.statusColour));
+            HBRUSH brush = CreateSolidBrush(colourOf(
+                target.state == PointerTarget::reached ? setup.passedColour : setup.statusColour));
             if (brush == nullptr) {
                 continue;
             }

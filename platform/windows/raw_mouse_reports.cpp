@@ -1,6 +1,6 @@
 #include "platform/windows/raw_mouse_reports.h"
 
-#include <windows.h>
+#include "platform/windows/windows_api.h"
 
 #include <algorithm>
 

@@ -1,9 +1,10 @@
 #include "platform/usb_tree.h"
 
 #include "platform/windows/windows_api.h"
-// After windows.h, whose types the USB request layouts use (and CTL_CODE, their codes).
-#include <usbioctl.h>
+
 #include <winioctl.h>
+// After windows.h and winioctl.h, whose types and CTL_CODE the USB request layouts use.
+#include <usbioctl.h>
 
 #include <cstddef>
 #include <cstring>

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/file_identity.h"
-#include "support/base_work_dir.h"
+#include "support/temporary_directory.h"
 
 namespace {
 

@@ -16,9 +16,9 @@
 #include "platform/file_read.h"
 #include "platform/threads.h"
 #include "platform/tick_count.h"
-#include "runtime/debug_log.h"
-#include "support/base_work_dir.h"
+#include "support/debug_log_capture.h"
 #include "support/ordinary_user.h"
+#include "support/temporary_directory.h"
 
 namespace {
 
@@ -39,12 +39,6 @@ TEST(TickCount, DifferencesSurviveTheWrapAround) {
     EXPECT_LT(ticksBetween(before, tickCount()), 60000u);
 }
 
-std::string threadLog;
-
-void recordThreadLog(const char* line) {
-    threadLog += line;
-}
-
 int idleBody(void*) {
     return 0;
 }
@@ -60,12 +54,13 @@ TEST(Threads, RefusedStartKeepsTheSystemsReason) {
         ThreadStartFailure failure;
         const bool started = startPlatformThread([](void*) {}, nullptr, failure) != nullptr;
 
-        threadLog.clear();
-        const DebugOutputSink oldSink = replaceDebugOutputForTesting(&recordThreadLog);
-        setDebugEnabled(true);
-        const bool launched = ThreadPhoManager::Create(&idleBody)->launch(nullptr);
-        setDebugEnabled(false);
-        replaceDebugOutputForTesting(oldSink);
+        std::string threadLog;
+        bool launched = false;
+        {
+            const DebugLogCapture log;
+            launched = ThreadPhoManager::Create(&idleBody)->launch(nullptr);
+            threadLog = log.text();
+        }
         setrlimit(RLIMIT_NPROC, &old);
 
         EXPECT_FALSE(started);

@@ -6,7 +6,7 @@
 #include "environment/run_environment.h"
 #include "host/system.h"
 #include "runtime/debug_log.h"
-#include "support/base_work_dir.h"
+#include "support/temporary_directory.h"
 
 namespace {
 

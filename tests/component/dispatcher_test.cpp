@@ -11,7 +11,7 @@
 #include "component/component.h"
 #include "environment/run_environment.h"
 #include "host/system.h"
-#include "support/base_work_dir.h"
+#include "support/temporary_directory.h"
 #include "text/mda_error.h"
 #include "time_form.h"
 #include "xml/xml_object.h"

@@ -13,8 +13,6 @@
 
 namespace {
 
-using e2e::hostLibrary;
-
 constexpr const char* kConfig = "<configuration component=\"durizer.so\"/>";
 constexpr const char* kCatalog = "<catalog component=\"durizer.so\"/>";
 constexpr const char* kId = "<id component=\"durizer.so\"/>";
@@ -37,19 +35,19 @@ class CatalogWithoutCallback : public ::testing::TestWithParam<CallbackCase> {};
 TEST_P(CatalogWithoutCallback, LaterIdStillNumbersTheDevices) {
     const CallbackCase c = GetParam();
     e2e::HostProcess host([&] {
-        e2e::HostLibrary& library = hostLibrary();
+        LoadedLibrary& library = loadedLibrary();
         library.initialize(kConfig);
         ASSERT_TRUE(library.isInitialized());
         if (c.registeredThenRemoved) {
-            library.callback(&e2e::recordHostEvent);
-            library.callback(nullptr);
+            library.registerCallback(&e2e::recordHostEvent);
+            library.registerCallback(nullptr);
         }
 
         const XmlObject failed(library.send(kCatalog));
         EXPECT_EQ(failed.name, "error");
         EXPECT_EQ(failed.getAttribute("caption", ""), "Event callback not registered!");
 
-        const XmlObject registered(library.callback(&e2e::recordHostEvent));
+        const XmlObject registered(library.registerCallback(&e2e::recordHostEvent));
         EXPECT_EQ(registered.getAttribute("status", ""), "Success");
         setEnvironmentVariable("DURIZER_SYSFS_ROOT", e2e::fixturePath("e2e-usb-mouse").c_str());
 

@@ -54,10 +54,10 @@ inline XmlObject startOfflineSession(const std::string& sysfsTree,
                                      const std::string& config = configuration()) {
     setEnvironmentVariable("KESTRIX_CD", "1");
     setEnvironmentVariable("VORPEL", nullptr);
-    HostLibrary& library = hostLibrary();
+    LoadedLibrary& library = loadedLibrary();
     library.initialize(config.c_str());
     EXPECT_TRUE(library.isInitialized());
-    library.callback(&recordHostEvent);
+    library.registerCallback(&recordHostEvent);
     setEnvironmentVariable("DURIZER_SYSFS_ROOT", sysfsTree.c_str());
     XmlObject reply(library.send("<id component=\"durizer.so\"/>"));
     EXPECT_EQ(reply.name, "idResult") << reply.toText();

@@ -1,12 +1,11 @@
 #include "e2e/e2e_display.h"
 
-#include <X11/Xutil.h>
-#include <X11/extensions/XTest.h>
+#include "support/linux/x_windows.h"
+
 #include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -23,7 +22,6 @@ namespace e2e {
 
 namespace {
 
-constexpr const char* kTestWindowTitle = "MousePointerTestData";
 // Guards against waiting forever; nothing is asserted about how long things take.
 constexpr auto kWaitLimit = std::chrono::seconds(60);
 
@@ -113,58 +111,6 @@ int listenOn(const sockaddr_un& address, socklen_t length) {
 }
 
 }  // namespace
-
-PrivateXServer::PrivateXServer(int width, int height) {
-    int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0) {
-        return;
-    }
-    const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-    pid = fork();
-    if (pid == 0) {
-        // The server must not outlive the test program, whatever ends it.
-        prctl(PR_SET_PDEATHSIG, SIGTERM);
-        const int quiet = open("/dev/null", O_RDWR);
-        dup2(quiet, 0);
-        dup2(quiet, 1);
-        dup2(quiet, 2);
-        dup2(fds[1], 3);  // the server writes its display number to descriptor 3
-        execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", screen.c_str(), "-nolisten",
-               "tcp", "-ac", "-noreset", static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(fds[1]);
-    if (pid < 0) {
-        close(fds[0]);
-        return;
-    }
-    std::string text;
-    const auto deadline = std::chrono::steady_clock::now() + kWaitLimit;
-    while (text.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline) {
-        pollfd wait{fds[0], POLLIN, 0};
-        if (poll(&wait, 1, 100) <= 0) {
-            continue;
-        }
-        char buffer[32];
-        const ssize_t got = read(fds[0], buffer, sizeof buffer);
-        if (got <= 0) {
-            break;
-        }
-        text.append(buffer, static_cast<size_t>(got));
-    }
-    close(fds[0]);
-    if (text.find('\n') != std::string::npos) {
-        name = ":" + text.substr(0, text.find('\n'));
-    }
-}
-
-PrivateXServer::~PrivateXServer() {
-    if (pid > 0) {
-        kill(pid, SIGTERM);
-        int status = 0;
-        waitpid(pid, &status, 0);
-    }
-}
 
 RefusingXServer::RefusingXServer() {
     mkdir("/tmp/.X11-unix", 01777);
@@ -287,76 +233,38 @@ ScreenUser::~ScreenUser() {
     }
 }
 
-namespace {
-
-std::vector<Window> childrenOf(Display* display, Window window) {
-    Window root = 0;
-    Window parent = 0;
-    Window* list = nullptr;
-    unsigned int count = 0;
-    std::vector<Window> result;
-    if (XQueryTree(display, window, &root, &parent, &list, &count) != 0 && list != nullptr) {
-        result.assign(list, list + count);
-    }
-    if (list != nullptr) {
-        XFree(list);
-    }
-    return result;
-}
-
-std::string titleOf(Display* display, Window window) {
-    char* name = nullptr;
-    std::string text;
-    if (XFetchName(display, window, &name) != 0 && name != nullptr) {
-        text = name;
-    }
-    if (name != nullptr) {
-        XFree(name);
-    }
-    return text;
-}
-
-void classOf(Display* display, Window window, std::string& resName, std::string& resClass) {
-    XClassHint hint{};
-    if (XGetClassHint(display, window, &hint) == 0) {
-        return;
-    }
-    resName = hint.res_name != nullptr ? hint.res_name : "";
-    resClass = hint.res_class != nullptr ? hint.res_class : "";
-    if (hint.res_name != nullptr) {
-        XFree(hint.res_name);
-    }
-    if (hint.res_class != nullptr) {
-        XFree(hint.res_class);
-    }
-}
-
-}  // namespace
-
 bool ScreenUser::waitForTestWindow(FoundTestWindow& found,
                                    const std::function<bool()>& keepWaiting) {
     const auto deadline = std::chrono::steady_clock::now() + kWaitLimit;
     while (connected() && keepWaiting() && std::chrono::steady_clock::now() < deadline) {
-        for (Window window : childrenOf(display, DefaultRootWindow(display))) {
+        for (Window window : childWindows(display, DefaultRootWindow(display))) {
             XWindowAttributes attributes;
-            if (titleOf(display, window) != kTestWindowTitle ||
+            if (windowTitle(display, window) != kPointerWindowTitle ||
                 XGetWindowAttributes(display, window, &attributes) == 0 ||
                 attributes.map_state != IsViewable) {
                 continue;
             }
             FoundTestWindow candidate;
             candidate.main = window;
-            candidate.title = kTestWindowTitle;
-            classOf(display, window, candidate.resName, candidate.resClass);
-            for (Window child : childrenOf(display, window)) {
+            candidate.title = kPointerWindowTitle;
+            const WindowClass mainClass = windowClass(display, window);
+            candidate.resName = mainClass.resName;
+            candidate.resClass = mainClass.resClass;
+            for (Window child : childWindows(display, window)) {
                 XWindowAttributes pane;
                 // Laid out: mapped and moved to its place with its final size.
                 if (XGetWindowAttributes(display, child, &pane) == 0 ||
                     pane.map_state != IsViewable || pane.width <= 1 || pane.height <= 1) {
                     break;
                 }
-                FoundPane entry{child, pane.x, pane.y, pane.width, pane.height, "", ""};
-                classOf(display, child, entry.resName, entry.resClass);
+                const WindowClass paneClass = windowClass(display, child);
+                FoundPane entry{child,
+                                pane.x,
+                                pane.y,
+                                pane.width,
+                                pane.height,
+                                paneClass.resName,
+                                paneClass.resClass};
                 candidate.panes.push_back(entry);
             }
             if (candidate.panes.size() == 2) {
@@ -372,21 +280,9 @@ bool ScreenUser::waitForTestWindow(FoundTestWindow& found,
 }
 
 void ScreenUser::click(Window window, unsigned int button, int times) {
-    XWindowAttributes attributes;
-    if (!connected() || XGetWindowAttributes(display, window, &attributes) == 0) {
-        return;
+    if (connected()) {
+        clickInWindow(display, window, button, times);
     }
-    int rootX = 0;
-    int rootY = 0;
-    Window child = 0;
-    XTranslateCoordinates(display, window, DefaultRootWindow(display), attributes.width / 2,
-                          attributes.height / 2, &rootX, &rootY, &child);
-    XTestFakeMotionEvent(display, DefaultScreen(display), rootX, rootY, CurrentTime);
-    for (int i = 0; i < times; ++i) {
-        XTestFakeButtonEvent(display, button, True, CurrentTime);
-        XTestFakeButtonEvent(display, button, False, CurrentTime);
-    }
-    XSync(display, False);
 }
 
 }  // namespace e2e

@@ -1,8 +1,8 @@
 #pragma once
 
-// X displays for the end-to-end tests: a private Xvfb, a display that refuses every client
-// (and counts them), and a second connection that finds the pointer test window and presses
-// buttons in it with XTEST.
+// X displays for the end-to-end tests, beside the private Xvfb (support/linux/xvfb_server.h): a
+// display that refuses every client (and counts them), and a second connection that finds the
+// pointer test window and presses buttons in it with XTEST.
 
 #include <X11/Xlib.h>
 #include <sys/types.h>
@@ -13,25 +13,9 @@
 #include <thread>
 #include <vector>
 
+#include "support/linux/xvfb_server.h"
+
 namespace e2e {
-
-// Xvfb on a display number it picks itself (-displayfd), ready once the number is known.
-// Started before any host process is forked; stopped by the destructor, and by the kernel if
-// this process dies first.
-class PrivateXServer {
-  public:
-    PrivateXServer(int width, int height);
-    ~PrivateXServer();
-    PrivateXServer(const PrivateXServer&) = delete;
-    PrivateXServer& operator=(const PrivateXServer&) = delete;
-
-    bool running() const { return !name.empty(); }
-    const std::string& displayName() const { return name; }
-
-  private:
-    pid_t pid = -1;
-    std::string name;
-};
 
 // A local X display whose server answers every connection with a refusal. It listens from
 // construction on (connections queue up); serve() starts answering them, which must happen

@@ -1,6 +1,5 @@
 #include "e2e/e2e_host.h"
 
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -21,6 +20,8 @@
 #include <gtest/gtest.h>
 
 #include "runtime/text_compare.h"
+#include "support/child_process.h"
+#include "support/temporary_directory.h"
 #include "xml/xml_object.h"
 
 extern char** environ;
@@ -31,35 +32,6 @@ namespace {
 
 // Only a guard against a hung child; no test depends on how long anything takes.
 constexpr auto kHangLimit = std::chrono::seconds(240);
-
-template <class F>
-void resolve(void* handle, const char* name, F& function) {
-    void* symbol = dlsym(handle, name);
-    if (symbol == nullptr) {
-        std::cerr << "libdurizer.so does not export " << name << "\n";
-        std::abort();
-    }
-    function = reinterpret_cast<F>(symbol);
-}
-
-HostLibrary load() {
-    void* handle = dlopen(DURIZER_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL);
-    if (handle == nullptr) {
-        std::cerr << "cannot load " << DURIZER_LIBRARY_PATH << ": " << dlerror() << "\n";
-        std::abort();
-    }
-    HostLibrary library;
-    resolve(handle, "Initialize", library.initialize);
-    resolve(handle, "Uninitialize", library.uninitialize);
-    resolve(handle, "IsInitialized", library.isInitialized);
-    resolve(handle, "ExecuteXMLCommand", library.execute);
-    resolve(handle, "FreeLastExecuteXMLCommandResult", library.freeLastCommandResult);
-    resolve(handle, "SetCallback", library.setCallback);
-    resolve(handle, "FreeLastSetCallbackResult", library.freeLastCallbackResult);
-    resolve(handle, "MdaAlloc", library.alloc);
-    resolve(handle, "dvmIsOnline", library.isOnline);
-    return library;
-}
 
 // Waits for `pid` until it ends or the hang limit passes (then kills it).
 bool waitEnd(pid_t pid, int& status) {
@@ -81,34 +53,7 @@ bool waitEnd(pid_t pid, int& status) {
     }
 }
 
-std::string makeTemporaryDirectory(const char* stem) {
-    std::string pattern = (std::filesystem::temp_directory_path() / stem).string() + "-XXXXXX";
-    const char* made = mkdtemp(pattern.data());
-    return made != nullptr ? made : "";
-}
-
 }  // namespace
-
-std::string HostLibrary::send(const std::string& commandText) {
-    char* reply = execute(commandText.c_str());
-    EXPECT_NE(reply, nullptr) << commandText;
-    std::string copy = reply != nullptr ? reply : "";
-    freeLastCommandResult();
-    return copy;
-}
-
-std::string HostLibrary::callback(DurizerEventCallback function) {
-    char* reply = setCallback(function);
-    EXPECT_NE(reply, nullptr);
-    std::string copy = reply != nullptr ? reply : "";
-    freeLastCallbackResult();
-    return copy;
-}
-
-HostLibrary& hostLibrary() {
-    static HostLibrary library = load();
-    return library;
-}
 
 std::vector<std::string> hostEvents;
 std::function<void(const std::string&)> onHostPrompt;
@@ -130,7 +75,7 @@ char* recordHostEvent(const char* eventText) {
     }
     // The library takes the answer over and releases it to the shared heap.
     static const char answer[] = "<answer value=\"0\"/>";
-    char* reply = static_cast<char*>(hostLibrary().alloc(sizeof answer));
+    char* reply = static_cast<char*>(loadedLibrary().alloc(sizeof answer));
     if (reply != nullptr) {
         std::memcpy(reply, answer, sizeof answer);
     }
@@ -160,25 +105,7 @@ HostProcess::HostProcess(const std::function<void()>& body) {
         EXPECT_GT(pid, 0) << "fork failed";
         return;
     }
-    const std::string directory = makeTemporaryDirectory("durizer-e2e");
-    if (directory.empty() || chdir(directory.c_str()) != 0) {
-        std::_Exit(3);
-    }
-    try {
-        body();
-    } catch (const std::exception& e) {
-        ADD_FAILURE() << "exception in the host process: " << e.what();
-    } catch (...) {
-        ADD_FAILURE() << "unknown exception in the host process";
-    }
-    const bool failed = ::testing::Test::HasFailure();
-    if (chdir("/") == 0) {
-        std::error_code ignored;
-        std::filesystem::remove_all(directory, ignored);
-    }
-    std::cout.flush();
-    // exit, not _exit: the sanitizers' leak check runs at exit.
-    std::exit(failed ? 1 : 0);
+    runBodyAndExit(body, "durizer-e2e-");
 }
 
 HostProcess::~HostProcess() {
@@ -221,7 +148,7 @@ std::string HostProcess::finish() {
 HostProgram::HostProgram(const std::vector<std::string>& arguments,
                          const std::vector<std::pair<std::string, std::string>>& setEnv,
                          const std::vector<std::string>& unsetEnv)
-    : directory(makeTemporaryDirectory("durizer-e2e-program")) {
+    : directory(makeUniqueTempDir("durizer-e2e-program-").string()) {
     if (directory.empty() || arguments.empty()) {
         return;
     }
@@ -306,27 +233,15 @@ int HostProgram::finish() {
 }
 
 std::string HostProgram::standardOutput() const {
-    return readWholeFile(directory + "/stdout");
+    return readFile(directory + "/stdout");
 }
 
 std::string HostProgram::standardError() const {
-    return readWholeFile(directory + "/stderr");
+    return readFile(directory + "/stderr");
 }
 
 std::string fixturePath(const std::string& tree) {
     return std::string(DURIZER_FIXTURES_DIR) + "/" + tree;
-}
-
-std::string readWholeFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
-
-void writeWholeFile(const std::string& path, const std::string& content) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << content;
 }
 
 std::vector<std::string> namesIn(const std::string& directory) {

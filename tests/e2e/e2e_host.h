@@ -1,8 +1,9 @@
 #pragma once
 
-// The library as a host sees it: libdurizer.so loaded with dlopen and driven through its C
-// exports, one forked process per test (the library keeps process-wide state), an event
-// callback that records what arrives and answers questions.
+// The library as a host sees it: libdurizer.so loaded as mousediag loads it
+// (support/loaded_library.h) and driven through its C exports, one forked process per test (the
+// library keeps process-wide state), an event callback that records what arrives and answers
+// questions.
 
 #include <sys/types.h>
 
@@ -12,28 +13,10 @@
 #include <vector>
 
 #include "frame/entry_points.h"
+#include "support/loaded_library.h"
+#include "support/whole_files.h"
 
 namespace e2e {
-
-struct HostLibrary {
-    decltype(&Initialize) initialize = nullptr;
-    decltype(&Uninitialize) uninitialize = nullptr;
-    decltype(&IsInitialized) isInitialized = nullptr;
-    decltype(&ExecuteXMLCommand) execute = nullptr;
-    decltype(&FreeLastExecuteXMLCommandResult) freeLastCommandResult = nullptr;
-    decltype(&SetCallback) setCallback = nullptr;
-    decltype(&FreeLastSetCallbackResult) freeLastCallbackResult = nullptr;
-    decltype(&MdaAlloc) alloc = nullptr;
-    int32_t (*isOnline)() = nullptr;
-
-    // One command; the reply copied and its buffer released.
-    std::string send(const std::string& commandText);
-    // SetCallback with the reply copied and released.
-    std::string callback(DurizerEventCallback function);
-};
-
-// dlopen of DURIZER_LIBRARY_PATH on first use in this process; aborts when an export is missing.
-HostLibrary& hostLibrary();
 
 // What the recording callback saw, in order of arrival.
 extern std::vector<std::string> hostEvents;
@@ -91,8 +74,6 @@ class HostProgram {
 };
 
 std::string fixturePath(const std::string& tree);
-std::string readWholeFile(const std::string& path);
-void writeWholeFile(const std::string& path, const std::string& content);
 // Names in `directory`, sorted.
 std::vector<std::string> namesIn(const std::string& directory);
 

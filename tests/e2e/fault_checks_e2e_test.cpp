@@ -24,7 +24,6 @@
 
 namespace {
 
-using e2e::hostLibrary;
 using Attributes = std::vector<std::pair<std::string, std::string>>;
 
 using e2e::joined;
@@ -64,7 +63,7 @@ class FaultChecksOnX : public ::testing::TestWithParam<StageRun> {};
 
 TEST_P(FaultChecksOnX, StagesMeasureWhatTheUserDid) {
     const StageRun& run = GetParam();
-    e2e::PrivateXServer server(kScreenWidth, kScreenHeight);
+    XvfbServer server(kScreenWidth, kScreenHeight);
     ASSERT_TRUE(server.running()) << "Xvfb did not start";
 
     e2e::HostProcess host([&] {
@@ -72,7 +71,8 @@ TEST_P(FaultChecksOnX, StagesMeasureWhatTheUserDid) {
         e2e::startOfflineSession(e2e::fixturePath("sysfs-ps2"));
         Attributes attributes = run.attributes;
         attributes.emplace_back("retries", "0");
-        const XmlObject reply(hostLibrary().send(e2e::runPointerTestCommand("mouse0", attributes)));
+        const XmlObject reply(
+            loadedLibrary().send(e2e::runPointerTestCommand("mouse0", attributes)));
         EXPECT_EQ(reply.getAttribute("currentState", ""), run.state) << reply.toText();
         std::vector<std::string> names;
         for (const XmlObject& child : reply.children) {
@@ -103,7 +103,7 @@ TEST_P(FaultChecksOnX, StagesMeasureWhatTheUserDid) {
             EXPECT_TRUE(matches(error.value, std::string(".*") + run.errorDetail + ".*"))
                 << error.value;
         }
-        hostLibrary().uninitialize(nullptr);
+        loadedLibrary().uninitialize(nullptr);
     });
 
     StageUser user(server.displayName());

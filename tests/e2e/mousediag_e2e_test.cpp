@@ -12,6 +12,7 @@
 #include "e2e/e2e_display.h"
 #include "e2e/e2e_host.h"
 #include "e2e/stage_user.h"
+#include "support/temporary_directory.h"
 #include "support/xtest_script.h"
 
 namespace {
@@ -25,7 +26,7 @@ constexpr const char* kHint =
 class MousediagOffline : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(MousediagOffline, RunOpensTheWindowAndPasses) {
-    e2e::PrivateXServer server(800, 600);
+    XvfbServer server(800, 600);
     ASSERT_TRUE(server.running()) << "Xvfb did not start";
     e2e::HostProgram program(
         {DURIZER_HOST_PATH, "--environment", GetParam(), "run", "mouse0"},
@@ -62,7 +63,7 @@ INSTANTIATE_TEST_SUITE_P(Environments, MousediagOffline, ::testing::Values("diag
 // The fault checks through mousediag's options: the window asks for them after the panes, and
 // mousediag prints each check's figures in plain words at the end.
 TEST(MousediagFaultChecks, RunPrintsEachChecksFigures) {
-    e2e::PrivateXServer server(1024, 768);
+    XvfbServer server(1024, 768);
     ASSERT_TRUE(server.running()) << "Xvfb did not start";
     e2e::HostProgram program(
         {DURIZER_HOST_PATH, "--environment", "diagscd", "run", "mouse0", "--retries", "0",
@@ -96,11 +97,10 @@ TEST(MousediagFaultChecks, RunPrintsEachChecksFigures) {
 // The tracking checks, the source check and the event log through mousediag's options: the
 // figures in plain words, the log as CSV in the file named.
 TEST(MousediagFaultChecks, TrackingSourceAndEventLog) {
-    e2e::PrivateXServer server(1024, 768);
+    XvfbServer server(1024, 768);
     ASSERT_TRUE(server.running()) << "Xvfb did not start";
-    char directory[] = "/tmp/durizer-event-log-XXXXXX";
-    ASSERT_NE(mkdtemp(directory), nullptr);
-    const std::string log = std::string(directory) + "/events, first try.csv";
+    const TempDir directory("durizer-event-log-");
+    const std::string log = directory.file("events, first try.csv");
     e2e::HostProgram program(
         {DURIZER_HOST_PATH, "--environment", "diagscd", "run", "mouse0", "--retries", "0",
          "--corners", "--still", "1", "--check-source", "--event-log", log},
@@ -132,11 +132,10 @@ TEST(MousediagFaultChecks, TrackingSourceAndEventLog) {
           "events written to " + log + "\n"}) {
         EXPECT_NE(err.find(line), std::string::npos) << line << "\n" << err;
     }
-    const std::string csv = e2e::readWholeFile(log);
+    const std::string csv = readFile(log);
     EXPECT_EQ(csv.substr(0, csv.find('\n') + 1), "t,source,kind,button,step,dx,dy,x,y\n");
     EXPECT_NE(csv.find(",Virtual core XTEST pointer,press,1,,,,,\n"), std::string::npos) << csv;
     EXPECT_NE(csv.find(",Virtual core XTEST pointer,motion,,,24,-24,"), std::string::npos) << csv;
-    std::filesystem::remove_all(directory);
 }
 
 // Runs that fail before a window opens (no DISPLAY at all).

@@ -18,7 +18,6 @@
 namespace {
 
 using e2e::FoundTestWindow;
-using e2e::hostLibrary;
 using e2e::kLeftButton;
 using e2e::kRightButton;
 
@@ -34,7 +33,7 @@ struct PressOrder {
 class PointerTestPasses : public ::testing::TestWithParam<PressOrder> {};
 
 TEST_P(PointerTestPasses, WhenBothButtonsArePressedTwiceInTheirPanes) {
-    e2e::PrivateXServer server(kScreenWidth, kScreenHeight);
+    XvfbServer server(kScreenWidth, kScreenHeight);
     ASSERT_TRUE(server.running()) << "Xvfb did not start";
 
     e2e::HostProcess host([&] {
@@ -44,7 +43,7 @@ TEST_P(PointerTestPasses, WhenBothButtonsArePressedTwiceInTheirPanes) {
         ASSERT_EQ(identified.children[0].childrenNamed("test").size(), 1u);
 
         e2e::hostEvents.clear();
-        const XmlObject reply(hostLibrary().send(e2e::runPointerTestCommand("mouse0")));
+        const XmlObject reply(loadedLibrary().send(e2e::runPointerTestCommand("mouse0")));
         EXPECT_EQ(reply.name, "testResult") << reply.toText();
         EXPECT_EQ(reply.getAttribute("device", ""), "mouse0");
         EXPECT_EQ(reply.getAttribute("test", ""), "pointerTest");
@@ -67,7 +66,7 @@ TEST_P(PointerTestPasses, WhenBothButtonsArePressedTwiceInTheirPanes) {
         }
         EXPECT_EQ(updates, (std::vector<std::pair<std::string, std::string>>{{"running", "0"},
                                                                              {"passed", "100"}}));
-        hostLibrary().uninitialize(nullptr);
+        loadedLibrary().uninitialize(nullptr);
     });
 
     e2e::ScreenUser user(server.displayName());
@@ -128,7 +127,7 @@ TEST_P(PointerTestWithoutDisplay, FailsAfterEveryTry) {
         if (c.retries != nullptr) {
             extra.emplace_back("retries", c.retries);
         }
-        const XmlObject reply(hostLibrary().send(e2e::runPointerTestCommand("mouse0", extra)));
+        const XmlObject reply(loadedLibrary().send(e2e::runPointerTestCommand("mouse0", extra)));
         EXPECT_EQ(reply.name, "testResult");
         EXPECT_EQ(reply.getAttribute("currentState", ""), "failed") << reply.toText();
         EXPECT_EQ(reply.childrenNamed("output").size(), 1u);
@@ -140,8 +139,9 @@ TEST_P(PointerTestWithoutDisplay, FailsAfterEveryTry) {
             EXPECT_NE(error.value.find(displayName), std::string::npos) << error.value;
         }
         // The component goes on working after the failed run.
-        EXPECT_EQ(XmlObject(hostLibrary().send("<id component=\"durizer.so\"/>")).name, "idResult");
-        hostLibrary().uninitialize(nullptr);
+        EXPECT_EQ(XmlObject(loadedLibrary().send("<id component=\"durizer.so\"/>")).name,
+                  "idResult");
+        loadedLibrary().uninitialize(nullptr);
     });
     refusing.serve();
     EXPECT_EQ(host.finish(), "");

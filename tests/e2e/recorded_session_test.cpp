@@ -34,7 +34,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-using e2e::hostLibrary;
 
 constexpr int kScreenWidth = 1024;
 constexpr int kScreenHeight = 768;
@@ -55,7 +54,7 @@ class Transcript {
   public:
     void send(const std::string& command) {
         e2e::hostEvents.clear();
-        const std::string reply = hostLibrary().send(command);
+        const std::string reply = loadedLibrary().send(command);
         text << "send " << command << "\n";
         for (const std::string& event : e2e::hostEvents) {
             text << "event " << masked(event) << "\n";
@@ -90,8 +89,8 @@ void hostSession(const std::string& transcriptPath, const std::string& statePath
     setEnvironmentVariable("DURIZER_SYSFS_ROOT", e2e::fixturePath("sysfs-ps2").c_str());
     const std::string config = e2e::configuration("session.state");
     Transcript transcript;
-    hostLibrary().initialize(config.c_str());
-    transcript.note("callback", hostLibrary().callback(&e2e::recordHostEvent));
+    loadedLibrary().initialize(config.c_str());
+    transcript.note("callback", loadedLibrary().registerCallback(&e2e::recordHostEvent));
     transcript.send("<catalog component=\"durizer.so\"/>");
     transcript.send("<id component=\"durizer.so\"/>");
     transcript.send(runCommand({{"retries", "0"}}));
@@ -100,8 +99,8 @@ void hostSession(const std::string& transcriptPath, const std::string& statePath
     transcript.send(runCommand({{"retries", "9"}}));
     waitForTurn(turns);
     transcript.send(runCommand({{"retries", "0"}, {"checkUSBMouse", "0"}}));
-    hostLibrary().uninitialize(config.c_str());
-    e2e::writeWholeFile(transcriptPath, transcript.str());
+    loadedLibrary().uninitialize(config.c_str());
+    writeFile(transcriptPath, transcript.str());
     fs::copy_file("session.state", statePath, fs::copy_options::overwrite_existing);
 }
 
@@ -248,7 +247,7 @@ class RecordingUser {
             bytes += static_cast<char>((pixel >> 8) & 0xff);
             bytes += static_cast<char>(pixel & 0xff);
         }
-        e2e::writeWholeFile((fs::path(directory) / (label + ".ppm")).string(), bytes);
+        writeFile((fs::path(directory) / (label + ".ppm")).string(), bytes);
     }
 
     PointerWindowDriver driver;
@@ -302,11 +301,10 @@ TEST(RecordedSession, WithoutFaultChecksEverythingIsAsRecorded) {
     fs::create_directories(work);
     const std::string transcriptPath = (work / "host.txt").string();
     const std::string statePath = (work / "state.bin").string();
-    const std::string recordedWindow =
-        recording ? "" : e2e::readWholeFile((fixture / "window.txt").string());
+    const std::string recordedWindow = recording ? "" : readFile((fixture / "window.txt").string());
     const KnownFace face;
 
-    e2e::PrivateXServer server(kScreenWidth, kScreenHeight);
+    XvfbServer server(kScreenWidth, kScreenHeight);
     ASSERT_TRUE(server.running()) << "Xvfb did not start";
     int turns[2];
     ASSERT_EQ(pipe(turns), 0);
@@ -346,19 +344,19 @@ TEST(RecordedSession, WithoutFaultChecksEverythingIsAsRecorded) {
     ASSERT_EQ(host.finish(), "");
     close(turns[1]);
 
-    const std::string hostText = e2e::readWholeFile(transcriptPath);
-    const std::string stateBytes = e2e::readWholeFile(statePath);
+    const std::string hostText = readFile(transcriptPath);
+    const std::string stateBytes = readFile(statePath);
     fs::remove_all(work);
     if (recording) {
         fs::create_directories(recordTo);
-        e2e::writeWholeFile((fs::path(recordTo) / "host.txt").string(), hostText);
-        e2e::writeWholeFile((fs::path(recordTo) / "window.txt").string(), user.str());
-        e2e::writeWholeFile((fs::path(recordTo) / "state.bin").string(), stateBytes);
+        writeFile((fs::path(recordTo) / "host.txt").string(), hostText);
+        writeFile((fs::path(recordTo) / "window.txt").string(), user.str());
+        writeFile((fs::path(recordTo) / "state.bin").string(), stateBytes);
         GTEST_SKIP() << "recorded into " << recordTo;
     }
-    EXPECT_EQ(hostText, e2e::readWholeFile((fixture / "host.txt").string()));
+    EXPECT_EQ(hostText, readFile((fixture / "host.txt").string()));
     EXPECT_EQ(user.str(), recordedWindow);
-    EXPECT_EQ(stateBytes, e2e::readWholeFile((fixture / "state.bin").string()));
+    EXPECT_EQ(stateBytes, readFile((fixture / "state.bin").string()));
 }
 
 }  // namespace

@@ -15,8 +15,6 @@
 
 namespace {
 
-using e2e::hostLibrary;
-
 struct MissingCase {
     const char* label;
     bool offline;
@@ -42,10 +40,10 @@ TEST_P(RunOfMissingTarget, FailsWithANamedErrorAndNoEvents) {
             setEnvironmentVariable("KESTRIX_CD", nullptr);
         }
         setEnvironmentVariable("VORPEL", nullptr);
-        e2e::HostLibrary& library = hostLibrary();
+        LoadedLibrary& library = loadedLibrary();
         library.initialize(e2e::configuration().c_str());
         ASSERT_TRUE(library.isInitialized());
-        library.callback(&e2e::recordHostEvent);
+        library.registerCallback(&e2e::recordHostEvent);
         setEnvironmentVariable("DURIZER_SYSFS_ROOT", e2e::fixturePath("sysfs-ps2").c_str());
         const XmlObject identified(library.send("<id component=\"durizer.so\"/>"));
         ASSERT_EQ(e2e::deviceNamesOf(identified), std::vector<std::string>{"mouse0"});

@@ -22,7 +22,6 @@
 
 namespace {
 
-using e2e::hostLibrary;
 using e2e::StageUser;
 using Attributes = std::vector<std::pair<std::string, std::string>>;
 
@@ -66,7 +65,7 @@ class SourceCheckOnX : public ::testing::TestWithParam<SourceRun> {};
 
 TEST_P(SourceCheckOnX, OnlyTheDeviceUnderTestCounts) {
     const SourceRun& run = GetParam();
-    e2e::PrivateXServer server(1024, 768);
+    XvfbServer server(1024, 768);
     ASSERT_TRUE(server.running()) << "Xvfb did not start";
 
     e2e::HostProcess host([&] {
@@ -74,7 +73,8 @@ TEST_P(SourceCheckOnX, OnlyTheDeviceUnderTestCounts) {
         e2e::startOfflineSession(e2e::fixturePath("sysfs-xtest"));
         Attributes attributes = run.attributes;
         attributes.emplace_back("retries", "0");
-        const XmlObject reply(hostLibrary().send(e2e::runPointerTestCommand("mouse0", attributes)));
+        const XmlObject reply(
+            loadedLibrary().send(e2e::runPointerTestCommand("mouse0", attributes)));
         EXPECT_EQ(reply.getAttribute("currentState", ""), run.state) << reply.toText();
         std::vector<std::string> names;
         for (const XmlObject& child : reply.children) {
@@ -97,7 +97,7 @@ TEST_P(SourceCheckOnX, OnlyTheDeviceUnderTestCounts) {
             EXPECT_NE(std::string(error.value).find(run.errorDetail), std::string::npos)
                 << error.value;
         }
-        hostLibrary().uninitialize(nullptr);
+        loadedLibrary().uninitialize(nullptr);
     });
 
     StageUser user(server.displayName());

@@ -17,7 +17,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-using e2e::hostLibrary;
 
 std::string configFor(const std::string& stateFile, const std::string& component) {
     return "<configuration persistentFilename=\"" + stateFile + "\" component=\"" + component +
@@ -31,7 +30,7 @@ std::string cancelCommand(const std::string& device) {
 // Whether the component has the device: cancelTest answers diagOutput for a known device and a
 // testResult with "Device not found" for any other.
 bool componentHas(const std::string& device) {
-    const XmlObject reply(hostLibrary().send(cancelCommand(device)));
+    const XmlObject reply(loadedLibrary().send(cancelCommand(device)));
     if (reply.name == "diagOutput") {
         EXPECT_EQ(reply.getAttribute("type", ""), "cancelTest");
         EXPECT_EQ(reply.getAttribute("status", ""), "Success");
@@ -51,9 +50,9 @@ std::string saveIdentifiedMice(const std::string& stateFile) {
         e2e::startOfflineSession(e2e::fixturePath("e2e-usb-mouse"), config);
     EXPECT_EQ(e2e::deviceNamesOf(identified), (std::vector<std::string>{"mouse0", "mouse1"}));
     EXPECT_FALSE(fs::exists(stateFile)) << "written before Uninitialize";
-    hostLibrary().uninitialize(config.c_str());
-    EXPECT_FALSE(hostLibrary().isInitialized());
-    return e2e::readWholeFile(stateFile);
+    loadedLibrary().uninitialize(config.c_str());
+    EXPECT_FALSE(loadedLibrary().isInitialized());
+    return readFile(stateFile);
 }
 
 // Names in the current directory that start with `prefix`.
@@ -81,9 +80,9 @@ TEST(StateFileThroughExports, NextSessionRestoresTheDevicesWithTheirTests) {
                                (fs::current_path() / "no-sysfs").string().c_str());
         setEnvironmentVariable("DISPLAY", nullptr);
         const std::string config = configFor(stateFile, "second.so");
-        hostLibrary().initialize(config.c_str());
-        ASSERT_TRUE(hostLibrary().isInitialized());
-        hostLibrary().callback(&e2e::recordHostEvent);
+        loadedLibrary().initialize(config.c_str());
+        ASSERT_TRUE(loadedLibrary().isInitialized());
+        loadedLibrary().registerCallback(&e2e::recordHostEvent);
         EXPECT_TRUE(componentHas("mouse0"));
         EXPECT_TRUE(componentHas("mouse1"));
         EXPECT_FALSE(componentHas("mouse2"));
@@ -91,7 +90,7 @@ TEST(StateFileThroughExports, NextSessionRestoresTheDevicesWithTheirTests) {
         // The restored test runs on its restored device: caption and description come back.
         e2e::hostEvents.clear();
         const XmlObject reply(
-            hostLibrary().send(e2e::runPointerTestCommand("mouse1", {{"retries", "0"}})));
+            loadedLibrary().send(e2e::runPointerTestCommand("mouse1", {{"retries", "0"}})));
         EXPECT_EQ(reply.getAttribute("currentState", ""), "failed") << reply.toText();
         const XmlObject error = e2e::errorOf(reply);
         EXPECT_EQ(error.getAttribute("caption", ""), "Unable to open the pointer test window");
@@ -106,11 +105,11 @@ TEST(StateFileThroughExports, NextSessionRestoresTheDevicesWithTheirTests) {
         EXPECT_EQ(started.getAttribute("component", ""), "second.so");
 
         // Saved again and restored again.
-        hostLibrary().uninitialize(config.c_str());
-        hostLibrary().initialize(config.c_str());
-        hostLibrary().callback(&e2e::recordHostEvent);
+        loadedLibrary().uninitialize(config.c_str());
+        loadedLibrary().initialize(config.c_str());
+        loadedLibrary().registerCallback(&e2e::recordHostEvent);
         EXPECT_TRUE(componentHas("mouse1"));
-        hostLibrary().uninitialize(nullptr);
+        loadedLibrary().uninitialize(nullptr);
         EXPECT_TRUE(namesStartingWith("state.bin.").empty()) << "nothing was damaged";
     });
     EXPECT_EQ(host.finish(), "");
@@ -126,7 +125,7 @@ TEST(StateFileThroughExports, ListingTheFaultChecksLeavesItAsItIs) {
                                    "\" component=\"first.so\" faultChecks=\"1\"/>";
         const XmlObject identified =
             e2e::startOfflineSession(e2e::fixturePath("e2e-usb-mouse"), config);
-        const XmlObject catalog(hostLibrary().send("<catalog component=\"durizer.so\"/>"));
+        const XmlObject catalog(loadedLibrary().send("<catalog component=\"durizer.so\"/>"));
         for (const XmlObject* reply : {&identified, &catalog}) {
             const XmlObject* test = reply->children[0].childrenNamed("test")[0];
             std::vector<std::string> parameters;
@@ -139,16 +138,16 @@ TEST(StateFileThroughExports, ListingTheFaultChecksLeavesItAsItIs) {
                                       "checkReportRate", "checkSource", "eventLog"}))
                 << reply->toText();
         }
-        hostLibrary().uninitialize(config.c_str());
-        EXPECT_EQ(e2e::readWholeFile(listedFile), plain);
+        loadedLibrary().uninitialize(config.c_str());
+        EXPECT_EQ(readFile(listedFile), plain);
 
         // The next Initialize without the attribute lists them no longer.
-        hostLibrary().initialize("<configuration component=\"first.so\"/>");
-        hostLibrary().callback(&e2e::recordHostEvent);
-        const XmlObject again(hostLibrary().send("<catalog component=\"durizer.so\"/>"));
+        loadedLibrary().initialize("<configuration component=\"first.so\"/>");
+        loadedLibrary().registerCallback(&e2e::recordHostEvent);
+        const XmlObject again(loadedLibrary().send("<catalog component=\"durizer.so\"/>"));
         EXPECT_EQ(again.children[0].childrenNamed("test")[0]->childrenNamed("parameter").size(),
                   2u);
-        hostLibrary().uninitialize(nullptr);
+        loadedLibrary().uninitialize(nullptr);
     });
     EXPECT_EQ(host.finish(), "");
 }
@@ -186,41 +185,41 @@ TEST_P(DamagedStateFile, GivesAFreshComponentAndIsKeptAside) {
     e2e::HostProcess host([&] {
         const std::string stateFile = (fs::current_path() / "state.bin").string();
         const std::string damaged = damage.apply(saveIdentifiedMice(stateFile));
-        e2e::writeWholeFile(stateFile, damaged);
+        writeFile(stateFile, damaged);
 
         const std::string config = configFor(stateFile, "second.so");
-        hostLibrary().initialize(config.c_str());
-        ASSERT_TRUE(hostLibrary().isInitialized());
-        hostLibrary().callback(&e2e::recordHostEvent);
+        loadedLibrary().initialize(config.c_str());
+        ASSERT_TRUE(loadedLibrary().isInitialized());
+        loadedLibrary().registerCallback(&e2e::recordHostEvent);
         EXPECT_FALSE(componentHas("mouse0"));
         // A fresh component works as any other.
-        const XmlObject catalog(hostLibrary().send("<catalog component=\"durizer.so\"/>"));
+        const XmlObject catalog(loadedLibrary().send("<catalog component=\"durizer.so\"/>"));
         EXPECT_EQ(e2e::deviceNamesOf(catalog), std::vector<std::string>{"mouse"});
 
         std::vector<std::string> kept = namesStartingWith("state.bin.damaged");
         ASSERT_EQ(kept.size(), 1u);
-        EXPECT_EQ(e2e::readWholeFile(kept[0]), damaged);
+        EXPECT_EQ(readFile(kept[0]), damaged);
         EXPECT_FALSE(fs::exists(stateFile)) << "the damaged file stayed under its own name";
 
         // The next save neither overwrites the kept copy nor is mistaken for damage later.
-        hostLibrary().uninitialize(config.c_str());
+        loadedLibrary().uninitialize(config.c_str());
         ASSERT_TRUE(fs::exists(stateFile));
-        hostLibrary().initialize(config.c_str());
-        ASSERT_TRUE(hostLibrary().isInitialized());
+        loadedLibrary().initialize(config.c_str());
+        ASSERT_TRUE(loadedLibrary().isInitialized());
         EXPECT_EQ(namesStartingWith("state.bin.damaged"), kept);
-        EXPECT_EQ(e2e::readWholeFile(kept[0]), damaged);
-        hostLibrary().uninitialize(nullptr);
+        EXPECT_EQ(readFile(kept[0]), damaged);
+        loadedLibrary().uninitialize(nullptr);
 
         // Damaged a second time: both damaged copies are kept.
-        e2e::writeWholeFile(stateFile, damaged);
-        hostLibrary().initialize(config.c_str());
-        ASSERT_TRUE(hostLibrary().isInitialized());
+        writeFile(stateFile, damaged);
+        loadedLibrary().initialize(config.c_str());
+        ASSERT_TRUE(loadedLibrary().isInitialized());
         kept = namesStartingWith("state.bin.damaged");
         ASSERT_EQ(kept.size(), 2u);
         for (const std::string& name : kept) {
-            EXPECT_EQ(e2e::readWholeFile(name), damaged) << name;
+            EXPECT_EQ(readFile(name), damaged) << name;
         }
-        hostLibrary().uninitialize(nullptr);
+        loadedLibrary().uninitialize(nullptr);
     });
     EXPECT_EQ(host.finish(), "");
 }

@@ -18,7 +18,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-using e2e::hostLibrary;
 
 constexpr const char* kUnplugQuestion = "USB Mouse is detected, Please unplug it.";
 
@@ -64,7 +63,7 @@ TEST_P(UsbMouseCheck, PromptsAndFailsAsTheUserLeavesTheMouse) {
             extra.emplace_back("checkUSBMouse", c.checkUsbMouse);
         }
         e2e::hostEvents.clear();
-        const XmlObject reply(hostLibrary().send(e2e::runPointerTestCommand("mouse0", extra)));
+        const XmlObject reply(loadedLibrary().send(e2e::runPointerTestCommand("mouse0", extra)));
         EXPECT_EQ(reply.getAttribute("currentState", ""), "failed") << reply.toText();
         const XmlObject error = e2e::errorOf(reply);
         EXPECT_EQ(error.getAttribute("caption", ""), c.caption) << reply.toText();
@@ -88,7 +87,7 @@ TEST_P(UsbMouseCheck, PromptsAndFailsAsTheUserLeavesTheMouse) {
             first.erase(first.find_last_not_of(' ') + 1);
             EXPECT_EQ(first, kUnplugQuestion) << prompts[0];
         }
-        hostLibrary().uninitialize(nullptr);
+        loadedLibrary().uninitialize(nullptr);
     });
     display.serve();
     EXPECT_EQ(host.finish(), "");

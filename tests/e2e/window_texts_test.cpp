@@ -10,8 +10,8 @@
 
 #include "e2e/e2e_display.h"
 #include "e2e/e2e_host.h"
-#include "support/base_work_dir.h"
 #include "support/pointer_display.h"
+#include "support/temporary_directory.h"
 
 namespace {
 
@@ -67,7 +67,7 @@ class WindowTexts : public ::testing::TestWithParam<Case> {};
 
 TEST_P(WindowTexts, MainTextIsTheTranslationInTheFontDrawn) {
     const Case& c = GetParam();
-    e2e::PrivateXServer server(1024, 768);
+    XvfbServer server(1024, 768);
     ASSERT_TRUE(server.running()) << "Xvfb did not start";
     const ScopedWorkDir dictionaries;
     std::string dataDir = std::string(DURIZER_SOURCE_DIR) + "/examples";

@@ -22,7 +22,7 @@ XmlObject onlyEvent() {
 
 TEST(Dispatch, CommandTagsMatchWithoutRegardToCase) {
     inFreshProcess([] {
-        Library& lib = library();
+        LoadedLibrary& lib = loadedLibrary();
         lib.initialize(kConfig);
         struct Case {
             const char* command;
@@ -40,7 +40,7 @@ TEST(Dispatch, CommandTagsMatchWithoutRegardToCase) {
         };
         lib.registerCallback(&recordEvent);
         for (const Case& c : cases) {
-            const std::string reply = lib.command(c.command);
+            const std::string reply = lib.send(c.command);
             if (*c.replyTag == '\0') {
                 EXPECT_EQ(reply, "") << c.command;
             } else {
@@ -52,11 +52,11 @@ TEST(Dispatch, CommandTagsMatchWithoutRegardToCase) {
 
 TEST(Dispatch, VersionNeedsNoCallbackAndSendsNoEvent) {
     inFreshProcess([] {
-        Library& lib = library();
+        LoadedLibrary& lib = loadedLibrary();
         lib.initialize(kConfig);
-        EXPECT_EQ(lib.command("<getDiagVersion/>"), kVersionReply);
+        EXPECT_EQ(lib.send("<getDiagVersion/>"), kVersionReply);
         lib.registerCallback(&recordEvent);
-        EXPECT_EQ(lib.command("<getDiagVersion component=\"x.so\"/>"), kVersionReply);
+        EXPECT_EQ(lib.send("<getDiagVersion component=\"x.so\"/>"), kVersionReply);
         EXPECT_TRUE(recordedEvents.empty());
     });
 }
@@ -79,10 +79,10 @@ TEST(Dispatch, EveryFailureBecomesAnErrorReplyAndAnErrorEvent) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);
         inFreshProcess([&c] {
-            Library& lib = library();
+            LoadedLibrary& lib = loadedLibrary();
             lib.initialize(kConfig);
             lib.registerCallback(&recordEvent);
-            const XmlObject error(lib.command(c.command));
+            const XmlObject error(lib.send(c.command));
             EXPECT_EQ(error.name, "error");
             EXPECT_EQ(error.getAttribute("caption", ""), c.caption);
             EXPECT_EQ(error.getAttribute("errorCode", ""), "000000");
@@ -101,9 +101,9 @@ TEST(Dispatch, ErrorRepliesComeAlsoWithoutCallback) {
     for (const char* command : {"<bogus/>", "<bogus", ""}) {
         SCOPED_TRACE(command);
         inFreshProcess([command] {
-            Library& lib = library();
+            LoadedLibrary& lib = loadedLibrary();
             lib.initialize(kConfig);
-            const XmlObject error(lib.command(command));
+            const XmlObject error(lib.send(command));
             EXPECT_EQ(error.name, "error");
             EXPECT_EQ(error.getAttribute("caption", ""), "Invalid Command");
         });
@@ -121,10 +121,10 @@ char* throwOnBuildingCatalog(const char* eventText) {
 
 TEST(Dispatch, OtherFailuresBecomeAnInternalError) {
     inFreshProcess([] {
-        Library& lib = library();
+        LoadedLibrary& lib = loadedLibrary();
         lib.initialize(kConfig);
         lib.registerCallback(&throwOnBuildingCatalog);
-        const XmlObject error(lib.command("<catalog component=\"durizer.so\"/>"));
+        const XmlObject error(lib.send("<catalog component=\"durizer.so\"/>"));
         EXPECT_EQ(error.name, "error");
         EXPECT_EQ(error.getAttribute("caption", ""), "Varnel Diagnostics internal error");
         EXPECT_EQ(error.value, "host failure");
@@ -133,7 +133,7 @@ TEST(Dispatch, OtherFailuresBecomeAnInternalError) {
         EXPECT_EQ(event.getAttribute("caption", ""), "Error");
         EXPECT_EQ(event.getAttribute("description", ""), "000000 - ;host failure");
         // The component is still usable.
-        EXPECT_EQ(lib.command("<getDiagVersion/>"), kVersionReply);
+        EXPECT_EQ(lib.send("<getDiagVersion/>"), kVersionReply);
     });
 }
 
@@ -143,16 +143,16 @@ std::vector<char*> innerReplies;
 
 char* commandFromEvent(const char* eventText) {
     recordedEvents.emplace_back(eventText);
-    innerReplies.push_back(library().execute("<getDiagVersion/>"));
+    innerReplies.push_back(loadedLibrary().executeCommand("<getDiagVersion/>"));
     return nullptr;
 }
 
 TEST(Dispatch, CommandsFromInsideAnEventAreAnswered) {
     inFreshProcess([] {
-        Library& lib = library();
+        LoadedLibrary& lib = loadedLibrary();
         lib.initialize(kConfig);
         lib.registerCallback(&commandFromEvent);
-        char* outer = lib.execute("<bogus/>");
+        char* outer = lib.executeCommand("<bogus/>");
         ASSERT_EQ(innerReplies.size(), 1u);
         ASSERT_NE(outer, nullptr);
         EXPECT_STREQ(innerReplies[0], kVersionReply);
@@ -180,7 +180,7 @@ TEST(Dispatch, DebugFlagIsSetByInitializeAndNeverCleared) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.configs.back());
         inFreshProcess([&c] {
-            Library& lib = library();
+            LoadedLibrary& lib = loadedLibrary();
             StderrCapture capture;
             for (const char* config : c.configs) {
                 lib.initialize(config);
@@ -197,11 +197,11 @@ TEST(DebugLog, AnUnparsableCommandIsLoggedOnce) {
     for (const char* command : {"<catalog", "<a x=1/>", "text"}) {
         SCOPED_TRACE(command);
         inFreshProcess([command] {
-            Library& lib = library();
+            LoadedLibrary& lib = loadedLibrary();
             lib.initialize(R"(<configuration component="durizer.so" debugEnabled="1"/>)");
             lib.registerCallback(&recordEvent);
             StderrCapture capture;
-            const std::string reply = lib.command(command);
+            const std::string reply = lib.send(command);
             EXPECT_EQ(XmlObject(reply).getAttribute("caption", ""), "Invalid Command");
             const std::string log = capture.text();
             size_t lines = 0;

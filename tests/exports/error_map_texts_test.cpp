@@ -46,10 +46,10 @@ TEST(ErrorMapTexts, RepairAdviceIsTranslatedByWhicheverDictionaryComesFirst) {
             for (const auto& [file, translation] : c.dictionaries) {
                 writeFile(file, dictionary("Type the command again", translation));
             }
-            Library& lib = library();
+            LoadedLibrary& lib = loadedLibrary();
             lib.initializeTranslator("de");
             lib.initialize(R"(<config component="durizer.so"/>)");
-            const XmlObject error(lib.command("<bogus"));
+            const XmlObject error(lib.send("<bogus"));
             EXPECT_EQ(error.getAttribute("caption", ""), "Invalid Command");
             EXPECT_EQ(error.getAttribute("errorCode", ""), "70001");
             const XmlObject* repair = error.queryFirst("repairAction", "");

@@ -19,10 +19,10 @@ TEST(FailureFile, FileThatCouldNotBeWrittenIsRemoved) {
         std::string name = "durizer.so";
         {
             FileSizeLimit full(0);
-            library().createFailureLogFile(name);
+            loadedLibrary().createFailureLogFile(name);
         }
         EXPECT_EQ(directoryEntries(), std::vector<std::string>{"diagconfig.xml"});
-        library().createFailureLogFile(name);
+        loadedLibrary().createFailureLogFile(name);
         EXPECT_EQ(readFile("durizer.so.failure.version"), kFailureText);
     });
 }

@@ -38,7 +38,7 @@ TEST(FailureFile, WrittenOnlyOnAFactoryBootCdForALibraryName) {
         inFreshProcess([&c] {
             setEnvironment(c.factory, c.bootCd);
             std::string name = c.name;
-            library().createFailureLogFile(name);
+            loadedLibrary().createFailureLogFile(name);
             for (const std::string& file : directoryEntries()) {
                 if (file == "diagconfig.xml") {
                     continue;
@@ -76,13 +76,13 @@ TEST(FailureFile, NamesWindowsCannotStoreAreRefusedEverywhere) {
     };
     inFreshProcess([&cases] {
         setEnvironment(true, true);
-        library().initialize("<config debugEnabled=\"1\"/>");
+        loadedLibrary().initialize("<config debugEnabled=\"1\"/>");
         std::vector<std::string> expected = {"diagconfig.xml"};
         for (const Case& c : cases) {
             SCOPED_TRACE(c.name);
             std::string name = c.name;
             StderrCapture capture;
-            library().createFailureLogFile(name);
+            loadedLibrary().createFailureLogFile(name);
             if (c.logged == nullptr) {
                 expected.push_back(name + ".failure.version");
                 EXPECT_EQ(capture.text(), "");
@@ -95,7 +95,7 @@ TEST(FailureFile, NamesWindowsCannotStoreAreRefusedEverywhere) {
         }
         std::sort(expected.begin(), expected.end());
         EXPECT_EQ(directoryEntries(), expected);
-        library().uninitialize(nullptr);
+        loadedLibrary().uninitialize(nullptr);
     });
 }
 
@@ -104,7 +104,7 @@ TEST(FailureFile, AnExistingFileIsLeftAlone) {
         setEnvironment(true, true);
         writeFile("durizer.so.failure.version", "older");
         std::string name = "durizer.so";
-        library().createFailureLogFile(name);
+        loadedLibrary().createFailureLogFile(name);
         EXPECT_EQ(readFile("durizer.so.failure.version"), "older");
     });
 }
@@ -133,10 +133,10 @@ TEST(FailureFile, FailedCommandsWriteIt) {
         SCOPED_TRACE(c.command);
         inFreshProcess([&c] {
             setEnvironment(true, true);
-            Library& lib = library();
+            LoadedLibrary& lib = loadedLibrary();
             lib.initialize("<config/>");
             lib.registerCallback(c.throwingHost ? &throwingCallback : &recordEvent);
-            lib.command(c.command);
+            lib.send(c.command);
             std::vector<std::string> expected = {"diagconfig.xml"};
             if (c.written != nullptr) {
                 expected.insert(expected.begin(), c.written);

@@ -42,10 +42,10 @@ TEST(ForeignFailure, EveryKindBecomesTheInternalErrorReply) {
         SCOPED_TRACE(c.what);
         inFreshProcess([&c] {
             raise = c.raise;
-            Library& lib = library();
+            LoadedLibrary& lib = loadedLibrary();
             lib.initialize(R"(<config component="durizer.so"/>)");
             lib.registerCallback(&raiseOnBuildingCatalog);
-            const XmlObject error(lib.command("<catalog/>"));
+            const XmlObject error(lib.send("<catalog/>"));
             EXPECT_EQ(error.name, "error");
             EXPECT_EQ(error.getAttribute("caption", ""), "Varnel Diagnostics internal error");
             EXPECT_EQ(error.getAttribute("errorCode", ""), "000000");
@@ -56,7 +56,7 @@ TEST(ForeignFailure, EveryKindBecomesTheInternalErrorReply) {
             const XmlObject event(recordedEvents[1]);
             EXPECT_EQ(event.getAttribute("caption", ""), "Error");
             EXPECT_EQ(event.getAttribute("description", ""), "000000 - ;" + error.value);
-            EXPECT_EQ(lib.command("<getDiagVersion/>"),
+            EXPECT_EQ(lib.send("<getDiagVersion/>"),
                       "<diagVersion>9.3.0.4614A (x86_64)</diagVersion>");
         });
     }
@@ -65,10 +65,10 @@ TEST(ForeignFailure, EveryKindBecomesTheInternalErrorReply) {
 // A null text is read as the empty text, whose root has no name.
 TEST(ForeignFailure, NullCommandTextIsAnInvalidCommand) {
     inFreshProcess([] {
-        Library& lib = library();
+        LoadedLibrary& lib = loadedLibrary();
         lib.initialize(R"(<config component="durizer.so"/>)");
         lib.registerCallback(&recordEvent);
-        char* reply = lib.execute(nullptr);
+        char* reply = lib.executeCommand(nullptr);
         ASSERT_NE(reply, nullptr);
         const XmlObject error{std::string(reply)};
         lib.freeLastCommandResult();

@@ -51,13 +51,13 @@ TEST(HostContract, EveryReplyAndEventEndsWithALineFeedButTheVersionAndTheEmptyRe
     };
     inFreshProcess([&cases] {
         useOneOffLineMouse();
-        Library& lib = library();
-        EXPECT_TRUE(endsWithLineFeed(lib.command("<id/>")));  // before Initialize: an error
+        LoadedLibrary& lib = loadedLibrary();
+        EXPECT_TRUE(endsWithLineFeed(lib.send("<id/>")));  // before Initialize: an error
         lib.initialize(kConfig);
         EXPECT_TRUE(endsWithLineFeed(lib.registerCallback(&recordEvent)));
         for (const Case& c : cases) {
             SCOPED_TRACE(c.command);
-            const std::string reply = lib.command(c.command);
+            const std::string reply = lib.send(c.command);
             EXPECT_EQ(reply.empty(), c.end == End::empty) << reply;
             EXPECT_EQ(endsWithLineFeed(reply), c.end == End::lineFeed) << reply;
         }
@@ -75,13 +75,13 @@ TEST(HostContract, Utf8TextsPassThroughUnchanged) {
         const std::string notFound = "Ger\xc3\xa4t nicht gefunden";
         writeFile("durizer.de.xml",
                   "<d><e><key>Device not found</key><value>" + notFound + "</value></e></d>");
-        Library& lib = library();
+        LoadedLibrary& lib = loadedLibrary();
         lib.initializeTranslator("de");
         lib.initialize(kConfig);
         lib.registerCallback(&recordEvent);
         const std::string device = "m\xc3\xa4us\xe2\x82\xac";  // "mäus€"
         const XmlObject result(
-            lib.command("<runTest device=\"" + device + "\" test=\"pointerTest\"/>"));
+            lib.send("<runTest device=\"" + device + "\" test=\"pointerTest\"/>"));
         EXPECT_EQ(result.getAttribute("device", ""), device);
         ASSERT_FALSE(result.childrenNamed("error").empty());
         const XmlObject& error = *result.childrenNamed("error")[0];
@@ -92,8 +92,8 @@ TEST(HostContract, Utf8TextsPassThroughUnchanged) {
 }
 
 // Whether the devices of an id reply offer the pointer test.
-bool idOffersTheTest(Library& lib) {
-    const XmlObject reply(lib.command("<id/>"));
+bool idOffersTheTest(LoadedLibrary& lib) {
+    const XmlObject reply(lib.send("<id/>"));
     return !reply.childrenNamed("device").empty() &&
            !reply.childrenNamed("device")[0]->childrenNamed("test").empty();
 }
@@ -102,7 +102,7 @@ TEST(HostContract, RunEnvironmentVariablesAreReadAtEachCallNotAtInitialize) {
     inFreshProcess([] {
         useOneOffLineMouse();
         setEnvironmentVariable("KESTRIX_CD", nullptr);
-        Library& lib = library();
+        LoadedLibrary& lib = loadedLibrary();
         lib.initialize(kConfig);
         lib.registerCallback(&recordEvent);
         EXPECT_FALSE(idOffersTheTest(lib));
@@ -126,21 +126,21 @@ std::vector<std::string> innerReplies;
 
 char* releaseInsideTheCallback(const char* eventText) {
     recordedEvents.emplace_back(eventText);
-    char* inner = library().execute("<getDiagVersion/>");
+    char* inner = loadedLibrary().executeCommand("<getDiagVersion/>");
     innerReplies.emplace_back(inner != nullptr ? inner : "");
-    library().freeLastCommandResult();
+    loadedLibrary().freeLastCommandResult();
     return nullptr;
 }
 
 TEST(HostContract, ReplyReceivedInsideTheCallbackIsReleasedThere) {
     inFreshProcess([] {
-        Library& lib = library();
+        LoadedLibrary& lib = loadedLibrary();
         lib.initialize(kConfig);
         // A reply the host still holds from before: the release inside the callback is not
         // its own (the sanitizer build reports any read of a released buffer below).
-        heldBefore = lib.execute("<getDiagVersion/>");
+        heldBefore = lib.executeCommand("<getDiagVersion/>");
         lib.registerCallback(&releaseInsideTheCallback);
-        const char* outer = lib.execute("<bogus/>");
+        const char* outer = lib.executeCommand("<bogus/>");
         ASSERT_FALSE(innerReplies.empty());
         EXPECT_EQ(innerReplies[0], "<diagVersion>9.3.0.4614A (x86_64)</diagVersion>");
         EXPECT_EQ(XmlObject(std::string(outer)).getAttribute("caption", ""), "Invalid Command");

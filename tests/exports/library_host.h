@@ -6,32 +6,12 @@
 #include <vector>
 
 #include "frame/entry_points.h"
+#include "support/loaded_library.h"
+#include "support/whole_files.h"
 
-// The component library loaded the way a host loads it, with every export resolved by name.
-struct Library {
-    decltype(&Initialize) initialize;
-    decltype(&InitializeTCTranslator) initializeTranslator;
-    decltype(&Uninitialize) uninitialize;
-    decltype(&IsInitialized) isInitialized;
-    decltype(&ExecuteXMLCommand) execute;
-    decltype(&FreeLastExecuteXMLCommandResult) freeLastCommandResult;
-    decltype(&SetCallback) setCallback;
-    decltype(&FreeLastSetCallbackResult) freeLastCallbackResult;
-    decltype(&SetDataRepositoryProvider) setDataRepositoryProvider;
-    decltype(&CreateTestComponentFailureLogFile) createFailureLogFile;
-    decltype(&MdaAlloc) alloc;
-    decltype(&MdaFree) free;
-    int32_t (*isOnline)();
-
-    // Sends a command, copies the reply and releases its buffer.
-    std::string command(const std::string& text);
-    // SetCallback, with the reply copied and released.
-    std::string registerCallback(DurizerEventCallback callback);
-};
-
-// Loads the library in this process on first use. The library keeps process-wide state, so
-// tests that load it run in a child process of their own (inFreshProcess).
-Library& library();
+// The library of these tests is support/loaded_library.h's, loaded in this process on first
+// use; the library keeps process-wide state, so tests that load it run in a child process of
+// their own (inFreshProcess).
 
 // Runs `body` in a child process of its own, which starts without the library loaded and in its own
 // empty temporary directory (the current directory of the child). Failures inside the child
@@ -42,8 +22,6 @@ void inFreshProcess(const std::function<void()>& body);
 extern std::vector<std::string> recordedEvents;
 char* recordEvent(const char* eventText);
 
-std::string readFile(const std::string& path);
-void writeFile(const std::string& path, const std::string& content);
 bool hostFileExists(const std::string& path);
 // The names in the current directory, sorted.
 std::vector<std::string> directoryEntries();

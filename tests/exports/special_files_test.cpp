@@ -82,7 +82,7 @@ TEST(SpecialFiles, PipeInAnyRoleIsTreatedAsUnreadable) {
             alarm(kHangSeconds);
             setenv("KESTRIX_CD", "1", 1);
             ASSERT_EQ(mkfifo(c.pipe, 0600), 0);
-            Library& lib = library();
+            LoadedLibrary& lib = loadedLibrary();
             std::string log;
             {
                 StderrCapture capture;
@@ -92,7 +92,7 @@ TEST(SpecialFiles, PipeInAnyRoleIsTreatedAsUnreadable) {
                 }
                 lib.initialize(kDebugConfig);
                 EXPECT_TRUE(lib.isInitialized());
-                EXPECT_NE(lib.command(c.command), "");
+                EXPECT_NE(lib.send(c.command), "");
                 lib.uninitialize(kDebugConfig);
                 log = capture.text();
             }
@@ -119,7 +119,7 @@ TEST(SpecialFiles, FailedSaveIsLogged) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         inFreshProcess([&c] {
-            Library& lib = library();
+            LoadedLibrary& lib = loadedLibrary();
             writeFile("state.bin", "");  // damaged: moved aside, a fresh component starts
             lib.initialize(kDebugConfig);
             if (c.directoryAtPath) {

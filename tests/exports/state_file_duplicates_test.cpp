@@ -55,7 +55,7 @@ TEST(StateFileDuplicates, SecondDeviceOfANameIsDropped) {
             const char* config =
                 R"(<config persistentFilename="state.bin" component="durizer.so"/>)";
             writeFile("state.bin", componentFile(c.stored));
-            Library& lib = library();
+            LoadedLibrary& lib = loadedLibrary();
             lib.initialize(config);
             EXPECT_TRUE(lib.isInitialized());
             lib.uninitialize(config);

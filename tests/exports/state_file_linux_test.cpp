@@ -20,7 +20,7 @@ namespace {
 // save at Uninitialize is skipped, each with a reason on the debug log.
 TEST(StateFile, FileThatCannotBeReadIsLeftAlone) {
     inFreshProcess([] {
-        Library& lib = library();
+        LoadedLibrary& lib = loadedLibrary();
         const std::string saved = componentWithDeviceFile("durizer.so");
         writeFile("state.bin", saved);
         ASSERT_EQ(chmod("state.bin", 0), 0);
@@ -53,7 +53,7 @@ TEST(StateFile, FileThatCannotBeReadIsLeftAloneUnderAnyNameAndAfterLaterInitiali
     struct Case {
         const char* label;
         // Between Initialize with "state.bin" and Uninitialize with `savedAs`.
-        std::function<void(Library&)> meanwhile;
+        std::function<void(LoadedLibrary&)> meanwhile;
         std::string savedAs;  // "@" stands for the absolute path of state.bin
         bool replaced;
     };
@@ -64,15 +64,15 @@ TEST(StateFile, FileThatCannotBeReadIsLeftAloneUnderAnyNameAndAfterLaterInitiali
         {"the absolute path", nullptr, "@", false},
         {"a link to it", nullptr, "link.bin", false},
         {"an Initialize without a state file in between",
-         [](Library& lib) { lib.initialize(R"(<config component="durizer.so"/>)"); }, "state.bin",
-         false},
+         [](LoadedLibrary& lib) { lib.initialize(R"(<config component="durizer.so"/>)"); },
+         "state.bin", false},
         {"an Initialize of another state file in between",
-         [&configFor](Library& lib) { lib.initialize(configFor("other.bin").c_str()); },
+         [&configFor](LoadedLibrary& lib) { lib.initialize(configFor("other.bin").c_str()); },
          "./state.bin", false},
-        {"the file removed meanwhile", [](Library&) { fs::remove("state.bin"); }, "state.bin",
+        {"the file removed meanwhile", [](LoadedLibrary&) { fs::remove("state.bin"); }, "state.bin",
          true},
         {"the file rewritten by its owner meanwhile",
-         [&unread](Library&) {
+         [&unread](LoadedLibrary&) {
              ASSERT_EQ(chmod("state.bin", 0600), 0);
              writeFile("state.bin", unread + "and more");
              ASSERT_EQ(chmod("state.bin", 0), 0);
@@ -82,7 +82,7 @@ TEST(StateFile, FileThatCannotBeReadIsLeftAloneUnderAnyNameAndAfterLaterInitiali
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         inFreshProcess([&] {
-            Library& lib = library();
+            LoadedLibrary& lib = loadedLibrary();
             ASSERT_EQ(chmod(".", 0777), 0);  // for the user nobody, should the tests run as root
             asOrdinaryUser([&] {
                 writeFile("state.bin", unread);

@@ -40,7 +40,7 @@ std::string backReference(uint32_t number) {
 
 TEST(StateFile, MissingFileStartsFreshAndUninitializeCreatesIt) {
     inFreshProcess([] {
-        Library& lib = library();
+        LoadedLibrary& lib = loadedLibrary();
         lib.initialize(config("").c_str());
         EXPECT_TRUE(lib.isInitialized());
         EXPECT_FALSE(hostFileExists("state.bin"));
@@ -54,7 +54,7 @@ TEST(StateFile, MissingFileStartsFreshAndUninitializeCreatesIt) {
 
 TEST(StateFile, NextInitializeRestoresTheDevices) {
     inFreshProcess([] {
-        Library& lib = library();
+        LoadedLibrary& lib = loadedLibrary();
         const std::string saved = componentWithDeviceFile("durizer.so");
         writeFile("state.bin", saved);
         lib.initialize(config("durizer.so").c_str());
@@ -67,7 +67,7 @@ TEST(StateFile, NextInitializeRestoresTheDevices) {
 
 TEST(StateFile, ComponentNameComesFromTheConfiguration) {
     inFreshProcess([] {
-        Library& lib = library();
+        LoadedLibrary& lib = loadedLibrary();
         writeFile("state.bin", componentWithDeviceFile("old.so"));
         lib.initialize(config("new.so").c_str());
         lib.uninitialize(config("new.so").c_str());
@@ -103,7 +103,7 @@ TEST(StateFile, DamagedFileGivesAFreshComponentAndIsKeptAside) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         inFreshProcess([&c] {
-            Library& lib = library();
+            LoadedLibrary& lib = loadedLibrary();
             writeFile("state.bin", c.bytes);
             {
                 StderrCapture capture;
@@ -130,7 +130,7 @@ TEST(StateFile, DamagedFileGivesAFreshComponentAndIsKeptAside) {
 
 TEST(StateFile, UnwritableStateFileIsNotAFailure) {
     inFreshProcess([] {
-        Library& lib = library();
+        LoadedLibrary& lib = loadedLibrary();
         const char* unwritable = R"(<config persistentFilename="no/such/dir/state.bin"/>)";
         lib.initialize(unwritable);
         EXPECT_TRUE(lib.isInitialized());
@@ -159,7 +159,7 @@ TEST(StateFile, DevicesOutOfOrderWithCrossReferencesSurviveTwoSaves) {
     nameOrder.text("durizer.so");
 
     inFreshProcess([&] {
-        Library& lib = library();
+        LoadedLibrary& lib = loadedLibrary();
         writeFile("state.bin", outOfOrder.data);
         for (int save = 0; save < 2; ++save) {
             SCOPED_TRACE(save);

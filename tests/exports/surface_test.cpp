@@ -25,7 +25,7 @@ const char* const kConfig = R"(<config component="durizer.so"/>)";
 
 TEST(Exports, BeforeInitializeEveryCallAnswersOrDoesNothing) {
     inFreshProcess([] {
-        Library& lib = library();
+        LoadedLibrary& lib = loadedLibrary();
         EXPECT_FALSE(lib.isInitialized());
         // Releasing from empty lists and uninitialising without a component do nothing.
         lib.freeLastCommandResult();
@@ -36,7 +36,7 @@ TEST(Exports, BeforeInitializeEveryCallAnswersOrDoesNothing) {
         lib.setDataRepositoryProvider(nullptr);
 
         for (const std::string& reply :
-             {lib.command("<getDiagVersion/>"), lib.registerCallback(&recordEvent)}) {
+             {lib.send("<getDiagVersion/>"), lib.registerCallback(&recordEvent)}) {
             const XmlObject error(reply);
             EXPECT_EQ(error.name, "error") << reply;
             EXPECT_EQ(error.getAttribute("caption", ""), "Uninitialized Test Component");
@@ -52,7 +52,7 @@ TEST(Exports, BeforeInitializeEveryCallAnswersOrDoesNothing) {
 
 TEST(Exports, InitializeAndUninitializeSwitchTheState) {
     inFreshProcess([] {
-        Library& lib = library();
+        LoadedLibrary& lib = loadedLibrary();
         lib.initialize(kConfig);
         EXPECT_TRUE(lib.isInitialized());
         lib.initialize(kConfig);  // starts over
@@ -69,7 +69,7 @@ TEST(Exports, InitializeAndUninitializeSwitchTheState) {
 
 TEST(Exports, MalformedConfigurationLeavesTheLibraryUninitialised) {
     inFreshProcess([] {
-        Library& lib = library();
+        LoadedLibrary& lib = loadedLibrary();
         lib.initialize(kConfig);
         lib.initialize("<config component=");
         EXPECT_FALSE(lib.isInitialized());
@@ -83,7 +83,7 @@ TEST(Exports, MalformedConfigurationLeavesTheLibraryUninitialised) {
 
 TEST(Exports, SetCallbackReportsSuccessAlsoWhenUnregistering) {
     inFreshProcess([] {
-        Library& lib = library();
+        LoadedLibrary& lib = loadedLibrary();
         lib.initialize(kConfig);
         for (DurizerEventCallback callback : {&recordEvent, DurizerEventCallback(nullptr)}) {
             const std::string reply = lib.registerCallback(callback);
@@ -91,7 +91,7 @@ TEST(Exports, SetCallbackReportsSuccessAlsoWhenUnregistering) {
         }
         // Unregistered again: the error event of an unknown command cannot be sent, and the
         // reply still comes.
-        const XmlObject error(lib.command("<bogus/>"));
+        const XmlObject error(lib.send("<bogus/>"));
         EXPECT_EQ(error.getAttribute("caption", ""), "Invalid Command");
         EXPECT_TRUE(recordedEvents.empty());
     });
@@ -99,10 +99,10 @@ TEST(Exports, SetCallbackReportsSuccessAlsoWhenUnregistering) {
 
 TEST(Exports, ReplyBuffersAreReleasedNewestFirst) {
     inFreshProcess([] {
-        Library& lib = library();
+        LoadedLibrary& lib = loadedLibrary();
         lib.initialize(kConfig);
-        char* first = lib.execute("<getDiagVersion/>");
-        char* second = lib.execute("<bogus/>");
+        char* first = lib.executeCommand("<getDiagVersion/>");
+        char* second = lib.executeCommand("<bogus/>");
         ASSERT_NE(first, nullptr);
         ASSERT_NE(second, nullptr);
         EXPECT_NE(first, second);
@@ -145,10 +145,10 @@ size_t heapBytesInUse() {
 
 TEST(Exports, CommandAndCallbackRepliesLiveInListsOfTheirOwn) {
     inFreshProcess([] {
-        Library& lib = library();
+        LoadedLibrary& lib = loadedLibrary();
         lib.initialize(kConfig);
         char* callbackReply = lib.setCallback(&recordEvent);
-        char* commandReply = lib.execute("<getDiagVersion/>");
+        char* commandReply = lib.executeCommand("<getDiagVersion/>");
         ASSERT_NE(callbackReply, nullptr);
         ASSERT_NE(commandReply, nullptr);
         // Releases the callback's reply, not the newer command reply (the sanitizer build
@@ -161,14 +161,14 @@ TEST(Exports, CommandAndCallbackRepliesLiveInListsOfTheirOwn) {
 
 TEST(Exports, ReleasedRepliesGiveTheirMemoryBack) {
     inFreshProcess([] {
-        Library& lib = library();
+        LoadedLibrary& lib = loadedLibrary();
         lib.initialize(kConfig);
         // An unknown command echoes its tag name, so this reply is a quarter of a megabyte.
         const std::string command = "<" + std::string(1 << 18, 'a') + "/>";
         lib.freeLastCommandResult();
         const size_t before = heapBytesInUse();
         for (int i = 0; i < 32; ++i) {
-            char* reply = lib.execute(command.c_str());
+            char* reply = lib.executeCommand(command.c_str());
             ASSERT_NE(reply, nullptr);
             ASSERT_GT(std::strlen(reply), size_t{1} << 18);
             lib.freeLastCommandResult();
@@ -179,7 +179,7 @@ TEST(Exports, ReleasedRepliesGiveTheirMemoryBack) {
 
 TEST(Exports, AllocationPairIsTheCHeap) {
     inFreshProcess([] {
-        Library& lib = library();
+        LoadedLibrary& lib = loadedLibrary();
         void* block = lib.alloc(64);
         ASSERT_NE(block, nullptr);
         std::memset(block, 'x', 64);
@@ -195,17 +195,17 @@ TEST(Exports, AllocationPairIsTheCHeap) {
 char* answerEveryEvent(const char* eventText) {
     recordedEvents.emplace_back(eventText);
     const char text[] = "<answer value=\"1\"/>";
-    char* reply = static_cast<char*>(library().alloc(sizeof text));
+    char* reply = static_cast<char*>(loadedLibrary().alloc(sizeof text));
     std::memcpy(reply, text, sizeof text);
     return reply;
 }
 
 TEST(Exports, CallbackRepliesAreTakenOverByTheLibrary) {
     inFreshProcess([] {
-        Library& lib = library();
+        LoadedLibrary& lib = loadedLibrary();
         lib.initialize(kConfig);
         lib.registerCallback(&answerEveryEvent);
-        const XmlObject error(lib.command("<bogus/>"));
+        const XmlObject error(lib.send("<bogus/>"));
         EXPECT_EQ(error.name, "error");
         EXPECT_EQ(recordedEvents.size(), 1u);
         lib.uninitialize(nullptr);

@@ -50,9 +50,9 @@ std::string firstEventCaption(size_t before) {
 TEST(Translation, SuiteAndComponentTextsReachRepliesAndEvents) {
     inFreshProcess([] {
         writeGermanTexts();
-        Library& lib = library();
+        LoadedLibrary& lib = loadedLibrary();
         lib.initializeTranslator("de");
-        EXPECT_EQ(XmlObject(lib.command("<id/>")).getAttribute("caption", ""), "Nicht bereit");
+        EXPECT_EQ(XmlObject(lib.send("<id/>")).getAttribute("caption", ""), "Nicht bereit");
 
         lib.initialize(kConfig);
         // "sdl" is loaded before "vmlhw": its translation wins.
@@ -60,7 +60,7 @@ TEST(Translation, SuiteAndComponentTextsReachRepliesAndEvents) {
                   "Erfolg");
 
         // A command that does not parse gets the error map's code and repair advice.
-        const XmlObject error(lib.command("<bogus"));
+        const XmlObject error(lib.send("<bogus"));
         EXPECT_EQ(error.getAttribute("caption", ""), "Befehl unbekannt");
         EXPECT_EQ(error.getAttribute("errorCode", ""), "70001");
         const XmlObject* repair = error.queryFirst("repairAction", "");
@@ -72,12 +72,12 @@ TEST(Translation, SuiteAndComponentTextsReachRepliesAndEvents) {
 
         // The component's own domain comes with Initialize ...
         size_t before = recordedEvents.size();
-        lib.command("<catalog/>");
+        lib.send("<catalog/>");
         EXPECT_EQ(firstEventCaption(before), "Katalog");
         // ... and a later InitializeTCTranslator reloads only the suite's domains.
         lib.initializeTranslator("de");
         before = recordedEvents.size();
-        lib.command("<catalog/>");
+        lib.send("<catalog/>");
         EXPECT_EQ(firstEventCaption(before), "Building Catalog");
         EXPECT_EQ(XmlObject(lib.registerCallback(&recordEvent)).getAttribute("status", ""),
                   "Erfolg");
@@ -88,17 +88,17 @@ TEST(Translation, MalformedDictionaryIsSkippedAndTheOthersLoad) {
     inFreshProcess([] {
         writeGermanTexts();
         writeFile("sdl.de.xml", "<dictionary><entry><key>Success</key>");
-        Library& lib = library();
+        LoadedLibrary& lib = loadedLibrary();
         StderrCapture capture;  // the translator may log the skipped file
         lib.initializeTranslator("de");
         lib.initialize(kConfig);
         EXPECT_TRUE(lib.isInitialized());
         EXPECT_EQ(XmlObject(lib.registerCallback(&recordEvent)).getAttribute("status", ""),
                   "Gelungen");
-        lib.command("<bogus/>");
+        lib.send("<bogus/>");
         EXPECT_EQ(firstEventCaption(0), "Fehler");
         const size_t before = recordedEvents.size();
-        lib.command("<catalog/>");
+        lib.send("<catalog/>");
         EXPECT_EQ(firstEventCaption(before), "Katalog");
     });
 }
@@ -106,11 +106,11 @@ TEST(Translation, MalformedDictionaryIsSkippedAndTheOthersLoad) {
 TEST(Translation, WithoutTranslatorTextsStayEnglish) {
     inFreshProcess([] {
         writeGermanTexts();
-        Library& lib = library();
+        LoadedLibrary& lib = loadedLibrary();
         lib.initialize(kConfig);
         EXPECT_EQ(XmlObject(lib.registerCallback(&recordEvent)).getAttribute("status", ""),
                   "Success");
-        const XmlObject error(lib.command("<bogus"));
+        const XmlObject error(lib.send("<bogus"));
         EXPECT_EQ(error.getAttribute("caption", ""), "Invalid Command");
         EXPECT_EQ(error.getAttribute("errorCode", ""), "000000");
         EXPECT_EQ(error.queryFirst("repairAction", ""), nullptr);

@@ -42,10 +42,10 @@ TEST(WellFormedReplies, InvalidCommandsEchoTheirTagAsXmlCharacters) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         inFreshProcess([&c] {
-            Library& lib = library();
+            LoadedLibrary& lib = loadedLibrary();
             lib.initialize(kConfig);
             lib.registerCallback(&recordEvent);
-            const std::string reply = lib.command(c.command);
+            const std::string reply = lib.send(c.command);
             EXPECT_TRUE(wellFormed(reply)) << reply;
             const XmlObject error(reply);
             EXPECT_EQ(error.getAttribute("caption", ""), "Invalid Command");
@@ -59,10 +59,10 @@ TEST(WellFormedReplies, InvalidCommandsEchoTheirTagAsXmlCharacters) {
 
 TEST(WellFormedReplies, UnparsableCommandsQuoteTheParserAsXmlCharacters) {
     inFreshProcess([] {
-        Library& lib = library();
+        LoadedLibrary& lib = loadedLibrary();
         lib.initialize(kConfig);
         lib.registerCallback(&recordEvent);
-        const std::string reply = lib.command("<\x01 x=1/>");
+        const std::string reply = lib.send("<\x01 x=1/>");
         EXPECT_TRUE(wellFormed(reply)) << reply;
         EXPECT_NE(XmlObject(reply).value.find("Single or double quote expected: 1"),
                   std::string::npos)
@@ -99,10 +99,10 @@ TEST(WellFormedReplies, DeviceNamesFromTheSystemKeepToXmlCharacters) {
         SCOPED_TRACE(c.label);
         inFreshProcess([&c] {
             setEnvironmentVariable("DURIZER_SYSFS_ROOT", treeWithMouseName(c.name).c_str());
-            Library& lib = library();
+            LoadedLibrary& lib = loadedLibrary();
             lib.initialize(kConfig);
             lib.registerCallback(&recordEvent);
-            const std::string reply = lib.command(R"(<id component="durizer.so"/>)");
+            const std::string reply = lib.send(R"(<id component="durizer.so"/>)");
             EXPECT_TRUE(wellFormed(reply)) << reply;
             const XmlObject identified(reply);
             ASSERT_EQ(identified.children.size(), 1u) << reply;
@@ -175,7 +175,7 @@ void startSessionWithTexts(const std::string& dictionary, const std::string& err
     setEnvironmentVariable("VORPEL", nullptr);
     setEnvironmentVariable("DURIZER_SYSFS_ROOT",
                            (std::string(DURIZER_FIXTURES_DIR) + "/e2e-usb-mouse").c_str());
-    Library& lib = library();
+    LoadedLibrary& lib = loadedLibrary();
     lib.initializeTranslator("de");
     lib.initialize(kConfig);
     lib.registerCallback(&recordEvent);
@@ -214,13 +214,13 @@ TEST(WellFormedReplies, HostileDictionaryAndErrorMapTextsReachTheHostAsXmlCharac
         SCOPED_TRACE(c.label);
         inFreshProcess([&c] {
             startSessionWithTexts(dictionaryWith(c.text), errorMapWith(c.text));
-            Library& lib = library();
+            LoadedLibrary& lib = loadedLibrary();
             std::vector<std::string> replies;
-            replies.push_back(lib.command(R"(<catalog component="durizer.so"/>)"));
-            replies.push_back(lib.command(R"(<id component="durizer.so"/>)"));
-            replies.push_back(lib.command(R"(<runTest device="nope" test="x"/>)"));
-            replies.push_back(lib.command("<bogus/>"));
-            replies.push_back(lib.command(
+            replies.push_back(lib.send(R"(<catalog component="durizer.so"/>)"));
+            replies.push_back(lib.send(R"(<id component="durizer.so"/>)"));
+            replies.push_back(lib.send(R"(<runTest device="nope" test="x"/>)"));
+            replies.push_back(lib.send("<bogus/>"));
+            replies.push_back(lib.send(
                 R"(<runTest device="mouse0" test="pointerTest" checkUSBMouse="1" retries="0"/>)"));
             EXPECT_EQ(notWellFormed(replies), "");
             EXPECT_EQ(notWellFormed(recordedEvents), "");
@@ -316,10 +316,10 @@ TEST(WellFormedReplies, RandomHostileCommandsWithHostileTextsGiveXmlOnly) {
     inFreshProcess([] {
         const std::string hostile = "H\xe9\x01\xef\xbf\xbf\xc3";
         startSessionWithTexts(dictionaryWith(hostile), errorMapWith(hostile));
-        Library& lib = library();
+        LoadedLibrary& lib = loadedLibrary();
         std::vector<std::string> replies;
         for (const std::string& command : hostileCommands(600)) {
-            replies.push_back(lib.command(command));
+            replies.push_back(lib.send(command));
         }
         EXPECT_EQ(notWellFormed(nonEmpty(replies)), "");
         EXPECT_EQ(notWellFormed(recordedEvents), "");

@@ -6,8 +6,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "support/base_work_dir.h"
 #include "support/child_process.h"
+#include "support/temporary_directory.h"
 
 HostRun runHost(const std::vector<std::string>& args, const std::string& directory,
                 const Environment& environment) {
@@ -24,23 +24,4 @@ HostRun runHost(const std::vector<std::string>& args, const std::string& directo
     std::remove(outPath.c_str());
     std::remove(errPath.c_str());
     return run;
-}
-
-TempDir::TempDir() : path_(makeUniqueTempDir("durizer-host-").string()) {}
-
-TempDir::~TempDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-}
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
-
-void writeFile(const std::string& path, const std::string& content) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << content;
 }

@@ -4,6 +4,9 @@
 #include <utility>
 #include <vector>
 
+#include "support/temporary_directory.h"
+#include "support/whole_files.h"
+
 struct HostRun {
     int status = -1;  // exit status, or -1 when the program did not exit normally
     std::string out;
@@ -40,18 +43,3 @@ inline Environment offlineOnPs2Mouse() {
 // environment variables given.
 HostRun runHost(const std::vector<std::string>& args, const std::string& directory,
                 const Environment& environment = {});
-
-// A fresh temporary directory, removed with the object.
-class TempDir {
-  public:
-    TempDir();
-    ~TempDir();
-    const std::string& path() const { return path_; }
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
-
-  private:
-    std::string path_;
-};
-
-std::string readFile(const std::string& path);
-void writeFile(const std::string& path, const std::string& content);

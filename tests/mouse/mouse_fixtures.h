@@ -14,6 +14,7 @@
 #include "mouse/mouse_device.h"
 #include "mouse/mouse_test_component.h"
 #include "persist/class_registry.h"
+#include "support/environment_variable.h"
 #include "xml/xml_object.h"
 
 // Events the component sent, and what it wrote to the debug log.
@@ -29,33 +30,6 @@ inline char* recordEvent(const char* eventText) {
     events.emplace_back(eventText);
     return nullptr;
 }
-
-// Sets or clears an environment variable for the lifetime of the object.
-class EnvironmentVariable {
-  public:
-    EnvironmentVariable(const char* name, const char* value) : name_(name) {
-        const char* old = std::getenv(name);
-        hadOld_ = old != nullptr;
-        old_ = hadOld_ ? old : "";
-        if (value != nullptr) {
-            setEnvironmentVariable(name, value);
-        } else {
-            setEnvironmentVariable(name, nullptr);
-        }
-    }
-    ~EnvironmentVariable() {
-        if (hadOld_) {
-            setEnvironmentVariable(name_, old_.c_str());
-        } else {
-            setEnvironmentVariable(name_, nullptr);
-        }
-    }
-
-  private:
-    const char* name_;
-    bool hadOld_;
-    std::string old_;
-};
 
 // The component as the library runs it: the one component, with a recording event callback,
 // in an online environment unless a test says otherwise.

@@ -11,7 +11,7 @@
 #include "host/system.h"
 #include "mouse_fixtures.h"
 #include "persist/state_file.h"
-#include "sysfs_root.h"
+#include "support/environment_variable.h"
 
 namespace {
 

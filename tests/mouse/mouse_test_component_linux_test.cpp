@@ -16,7 +16,8 @@
 #include "mouse_fixtures.h"
 #include "platform/host_name.h"
 #include "runtime/debug_log.h"
-#include "sysfs_root.h"
+#include "support/environment_variable.h"
+#include "support/temporary_directory.h"
 #include "text/translator.h"
 
 namespace {
@@ -171,30 +172,6 @@ TEST_F(MouseComponent, DebugDumpNamesTheKindOfEachLaptopDevice) {
     EXPECT_THAT(debugText, ::testing::Not(::testing::HasSubstr("ELAN")));
 }
 
-// Dictionaries in a scratch directory that is the current directory while it lives.
-class ScratchDirectory {
-  public:
-    ScratchDirectory() {
-        path_ =
-            std::filesystem::temp_directory_path() /
-            ("durizer-mouse-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-             "-" + std::to_string(reinterpret_cast<uintptr_t>(this)));
-        std::filesystem::create_directories(path_);
-        old_ = std::filesystem::current_path();
-        std::filesystem::current_path(path_);
-    }
-    ~ScratchDirectory() {
-        std::filesystem::current_path(old_);
-        std::filesystem::remove_all(path_);
-    }
-    void write(const std::string& file, const std::string& text) {
-        std::ofstream(path_ / file) << text;
-    }
-
-  private:
-    std::filesystem::path path_, old_;
-};
-
 std::string dictionary(const std::vector<std::pair<std::string, std::string>>& entries) {
     std::string text = "<dictionary>\n";
     for (const auto& [key, value] : entries) {
@@ -204,7 +181,7 @@ std::string dictionary(const std::vector<std::pair<std::string, std::string>>& e
 }
 
 TEST_F(MouseComponent, TextsComeFromSdlThenDurizer) {
-    ScratchDirectory scratch;
+    ScopedWorkDir scratch;
     scratch.write("sdl.xx.xml", dictionary({{"Mouse", "Maus"}}));
     scratch.write("durizer.xx.xml", dictionary({{"Mouse", "Souris"},
                                                 {"Input Devices", "Eingabegeraete"},

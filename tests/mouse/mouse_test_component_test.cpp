@@ -10,7 +10,7 @@
 #include "model/device.h"
 #include "mouse/mouse_device.h"
 #include "mouse_fixtures.h"
-#include "sysfs_root.h"
+#include "support/environment_variable.h"
 #include "xml/xml_object.h"
 
 // mouse_test_component_linux_test.cpp has the cases over the sysfs fixture trees.

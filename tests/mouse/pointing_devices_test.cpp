@@ -12,8 +12,8 @@
 #include "platform/host_name.h"
 #include "platform/linux/pointing_devices_classify.h"
 #include "platform/pointer_sources.h"
-#include "runtime/debug_log.h"
-#include "sysfs_root.h"
+#include "support/debug_log_capture.h"
+#include "support/environment_variable.h"
 
 namespace {
 
@@ -296,22 +296,12 @@ TEST(PointingDeviceList, KindsOfDevicesInFixtureTrees) {
     }
 }
 
-std::string debugLines;
-
-void recordDebugLine(const char* line) {
-    debugLines += line;
-}
-
 // The debug lines of the nodes that one listing of the tree leaves out.
 std::string leftOutLines(const std::string& tree) {
     SysfsRoot root(tree);
-    debugLines.clear();
-    const DebugOutputSink old = replaceDebugOutputForTesting(&recordDebugLine);
-    setDebugEnabled(true);
+    const DebugLogCapture log;
     listPointingDevices();
-    setDebugEnabled(false);
-    replaceDebugOutputForTesting(old);
-    return debugLines;
+    return log.text();
 }
 
 TEST(PointingDeviceList, EveryNodeLeftOutSaysWhy) {

@@ -12,7 +12,7 @@
 #include "host/system.h"
 #include "mouse/wmi_class.h"
 #include "runtime/debug_log.h"
-#include "support/base_work_dir.h"
+#include "support/temporary_directory.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "mouse/wmi_class.h"
 #include "platform/host_name.h"
 #include "platform/pointing_device_class.h"
-#include "sysfs_root.h"
+#include "support/environment_variable.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/pointing_device_class.h"
-#include "sysfs_root.h"
+#include "support/environment_variable.h"
 
 namespace {
 

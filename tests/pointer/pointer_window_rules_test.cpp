@@ -10,7 +10,7 @@
 
 #include "mouse/bitmaps/bitmap_resources.h"
 #include "mouse/pointer_window.h"
-#include "support/base_work_dir.h"
+#include "support/temporary_directory.h"
 #include "text/mda_error.h"
 #include "text/translator.h"
 

@@ -11,35 +11,10 @@
 #include "host/system.h"
 #include "mouse/usb_mouse_scan.h"
 #include "platform/usb_tree.h"
-#include "runtime/debug_log.h"
+#include "support/debug_log_capture.h"
+#include "support/environment_variable.h"
 
 namespace {
-
-class SysfsRoot {
-  public:
-    explicit SysfsRoot(const std::string& tree) {
-        const char* old = std::getenv("DURIZER_SYSFS_ROOT");
-        had = old != nullptr;
-        if (had) {
-            previous = old;
-        }
-        // A fixture's name, or an absolute path.
-        const std::string path =
-            tree.starts_with("/") ? tree : std::string(DURIZER_FIXTURES_DIR) + "/" + tree;
-        setEnvironmentVariable("DURIZER_SYSFS_ROOT", path.c_str());
-    }
-    ~SysfsRoot() {
-        if (had) {
-            setEnvironmentVariable("DURIZER_SYSFS_ROOT", previous.c_str());
-        } else {
-            setEnvironmentVariable("DURIZER_SYSFS_ROOT", nullptr);
-        }
-    }
-
-  private:
-    bool had = false;
-    std::string previous;
-};
 
 struct TreeCase {
     const char* tree;
@@ -120,19 +95,12 @@ TEST(UsbMouseScan, AttributesThatAreNoFilesAreUnreadable) {
     fs::remove_all(tree);
 }
 
-std::string debugLines;
-
 // The debug log of one walk over the tree.
 std::string walkLog(const std::string& tree) {
     SysfsRoot root(tree);
-    debugLines.clear();
-    const DebugOutputSink old =
-        replaceDebugOutputForTesting([](const char* line) { debugLines += line; });
-    setDebugEnabled(true);
+    const DebugLogCapture log;
     usbMousePresent();
-    setDebugEnabled(false);
-    replaceDebugOutputForTesting(old);
-    return debugLines;
+    return log.text();
 }
 
 // Each failed read says what was read and why it failed; a tree without failures says only how

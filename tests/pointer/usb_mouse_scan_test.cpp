@@ -13,34 +13,9 @@
 #include "host/system.h"
 #include "mouse/usb_mouse_scan.h"
 #include "platform/usb_tree.h"
+#include "support/environment_variable.h"
 
 namespace {
-
-class SysfsRoot {
-  public:
-    explicit SysfsRoot(const std::string& tree) {
-        const char* old = std::getenv("DURIZER_SYSFS_ROOT");
-        had = old != nullptr;
-        if (had) {
-            previous = old;
-        }
-        // A fixture's name, or an absolute path.
-        const std::string path =
-            tree.starts_with("/") ? tree : std::string(DURIZER_FIXTURES_DIR) + "/" + tree;
-        setEnvironmentVariable("DURIZER_SYSFS_ROOT", path.c_str());
-    }
-    ~SysfsRoot() {
-        if (had) {
-            setEnvironmentVariable("DURIZER_SYSFS_ROOT", previous.c_str());
-        } else {
-            setEnvironmentVariable("DURIZER_SYSFS_ROOT", nullptr);
-        }
-    }
-
-  private:
-    bool had = false;
-    std::string previous;
-};
 
 TEST(UsbMouseScan, NoUsbTreeMeansNoMouse) {
     SysfsRoot root("no-such-tree");

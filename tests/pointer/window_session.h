@@ -13,33 +13,8 @@
 
 #include "host/system.h"
 #include "mouse/pointer_window.h"
+#include "support/environment_variable.h"
 #include "support/pointer_display.h"
-
-// Restores an environment variable when the test is done with it.
-class EnvironmentVariable {
-  public:
-    explicit EnvironmentVariable(const char* name) : name(name) {
-        const char* old = std::getenv(name);
-        had = old != nullptr;
-        if (had) {
-            previous = old;
-        }
-    }
-    ~EnvironmentVariable() {
-        if (had) {
-            setEnvironmentVariable(name, previous.c_str());
-        } else {
-            setEnvironmentVariable(name, nullptr);
-        }
-    }
-    EnvironmentVariable(const EnvironmentVariable&) = delete;
-    EnvironmentVariable& operator=(const EnvironmentVariable&) = delete;
-
-  private:
-    const char* name;
-    bool had = false;
-    std::string previous;
-};
 
 // The run is waited for before the server goes away.
 class WindowSession {

@@ -10,6 +10,7 @@
 #include "mouse/mouse_test_component.h"
 #include "reentry_fixture.h"
 #include "reentry_model.h"
+#include "support/environment_variable.h"
 #include "xml/xml_object.h"
 
 namespace {
@@ -19,19 +20,6 @@ using reentry::reenteringHost;
 using reentry::WatchedTest;
 using ::testing::ElementsAre;
 using MouseReentry = Reentry<MouseTestComponent>;
-
-// Points the pointing-device discovery at a fixture tree while it lives.
-// Points the pointing-device discovery at a fixture tree while it lives.
-class FixtureInputTree {
-  public:
-    explicit FixtureInputTree(const char* tree) {
-        const std::string path = std::string(DURIZER_FIXTURES_DIR) + "/" + tree;
-        setEnvironmentVariable("DURIZER_SYSFS_ROOT", path.c_str());
-    }
-    ~FixtureInputTree() { setEnvironmentVariable("DURIZER_SYSFS_ROOT", nullptr); }
-    FixtureInputTree(const FixtureInputTree&) = delete;
-    FixtureInputTree& operator=(const FixtureInputTree&) = delete;
-};
 
 struct MouseCase {
     const char* label;
@@ -48,7 +36,7 @@ const MouseCase kMouseCases[] = {
 };
 
 TEST_F(MouseReentry, IdFromACallbackOfAMouseCommand) {
-    FixtureInputTree tree("sysfs-ps2");
+    SysfsRoot tree("sysfs-ps2");
     for (const MouseCase& c : kMouseCases) {
         SCOPED_TRACE(c.label);
         ASSERT_THAT(reentry::deviceNamesIn(component->execute("<id/>")), ElementsAre("mouse0"));

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "run_fixture.h"
-#include "support/base_work_dir.h"
+#include "support/temporary_directory.h"
 #include "text/mda_error.h"
 #include "text/translator.h"
 

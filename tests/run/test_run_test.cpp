@@ -7,7 +7,7 @@
 #include "model/cpu_placement.h"
 #include "platform/tick_count.h"
 #include "run_fixture.h"
-#include "support/base_work_dir.h"
+#include "support/temporary_directory.h"
 #include "text/mda_error.h"
 #include "text/translator.h"
 

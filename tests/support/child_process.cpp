@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <iostream>
 
-#include "support/base_work_dir.h"
+#include "support/temporary_directory.h"
 
 void runBodyAndExit(const std::function<void()>& body, const std::string& prefix) {
     const std::filesystem::path directory = makeUniqueTempDir(prefix);

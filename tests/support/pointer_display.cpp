@@ -2,12 +2,6 @@
 
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -15,150 +9,17 @@
 #include <string>
 #include <thread>
 
-extern char** environ;
+#include "support/linux/x_windows.h"
 
 namespace {
 
-constexpr const char* kPointerWindowTitle = "MousePointerTestData";
 constexpr uint32_t kWhite = 0xffffff;
-
-// The window may vanish between two requests of the driver; that is no reason to stop.
-int tolerateXError(Display*, XErrorEvent*) {
-    return 0;
-}
-
-int tolerateIoError(Display*) {
-    return 0;
-}
 
 void markLost(Display*, void* lost) {
     *static_cast<bool*>(lost) = true;
 }
 
-std::string readDisplayNumber(int fd, double timeoutSeconds) {
-    std::string text;
-    auto deadline = std::chrono::steady_clock::now() +
-                    std::chrono::milliseconds(static_cast<int>(timeoutSeconds * 1000));
-    while (text.find('\n') == std::string::npos) {
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) {
-            return "";
-        }
-        pollfd wait{fd, POLLIN, 0};
-        if (poll(&wait, 1, static_cast<int>(left.count())) <= 0) {
-            continue;
-        }
-        char buffer[32];
-        ssize_t got = read(fd, buffer, sizeof buffer);
-        if (got <= 0) {
-            return "";
-        }
-        text.append(buffer, static_cast<size_t>(got));
-    }
-    text.erase(text.find('\n'));
-    return text;
-}
-
-std::string className(Display* display, Window window) {
-    XClassHint hint{};
-    if (XGetClassHint(display, window, &hint) == 0) {
-        return "";
-    }
-    std::string name = hint.res_class != nullptr ? hint.res_class : "";
-    if (hint.res_name != nullptr) {
-        XFree(hint.res_name);
-    }
-    if (hint.res_class != nullptr) {
-        XFree(hint.res_class);
-    }
-    return name;
-}
-
-std::string title(Display* display, Window window) {
-    char* name = nullptr;
-    std::string text;
-    if (XFetchName(display, window, &name) != 0 && name != nullptr) {
-        text = name;
-    }
-    if (name != nullptr) {
-        XFree(name);
-    }
-    return text;
-}
-
-std::vector<Window> children(Display* display, Window window) {
-    Window root;
-    Window parent;
-    Window* list = nullptr;
-    unsigned int count = 0;
-    std::vector<Window> result;
-    if (XQueryTree(display, window, &root, &parent, &list, &count) != 0 && list != nullptr) {
-        result.assign(list, list + count);
-        XFree(list);
-    }
-    return result;
-}
-
-bool viewable(Display* display, Window window, XWindowAttributes& attributes) {
-    return XGetWindowAttributes(display, window, &attributes) != 0 &&
-           attributes.map_state == IsViewable;
-}
-
 }  // namespace
-
-XvfbServer::XvfbServer(int width, int height) {
-    int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0) {
-        return;
-    }
-    // The server writes its display number to descriptor 3 of its own.
-    int writeEnd = fcntl(fds[1], F_DUPFD_CLOEXEC, 10);
-    close(fds[1]);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, writeEnd, 3);
-    std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-    const char* arguments[] = {"Xvfb",         "-displayfd", "3",   "-screen", "0",
-                               screen.c_str(), "-nolisten",  "tcp", "-ac",     nullptr};
-    int spawned =
-        posix_spawnp(&pid, "Xvfb", &actions, nullptr, const_cast<char**>(arguments), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(writeEnd);
-    if (spawned != 0) {
-        pid = -1;
-        close(fds[0]);
-        return;
-    }
-    std::string number = readDisplayNumber(fds[0], 30);
-    close(fds[0]);
-    if (number.empty()) {
-        return;
-    }
-    name = ":" + number;
-    XSetErrorHandler(tolerateXError);
-    XSetIOErrorHandler(tolerateIoError);
-}
-
-XvfbServer::~XvfbServer() {
-    stop();
-}
-
-void XvfbServer::stop() {
-    if (pid > 0) {
-        kill(pid, SIGTERM);
-        int status = 0;
-        waitpid(pid, &status, 0);
-        pid = -1;
-    }
-}
-
-void XvfbServer::exportDisplay() const {
-    setenv("DISPLAY", name.c_str(), 1);
-}
 
 PointerWindowDriver::PointerWindowDriver(const std::string& displayName, X11TextFonts fonts) {
     display = XOpenDisplay(displayName.c_str());
@@ -181,10 +42,10 @@ bool PointerWindowDriver::waitForWindow(FoundPointerWindow& found, double timeou
     auto deadline = std::chrono::steady_clock::now() +
                     std::chrono::milliseconds(static_cast<int>(timeoutSeconds * 1000));
     while (connected() && std::chrono::steady_clock::now() < deadline) {
-        for (Window window : children(display, DefaultRootWindow(display))) {
+        for (Window window : childWindows(display, DefaultRootWindow(display))) {
             XWindowAttributes attributes;
-            if (title(display, window) != kPointerWindowTitle ||
-                !viewable(display, window, attributes)) {
+            if (windowTitle(display, window) != kPointerWindowTitle ||
+                !isViewable(display, window, attributes)) {
                 continue;
             }
             FoundPointerWindow candidate;
@@ -195,16 +56,16 @@ bool PointerWindowDriver::waitForWindow(FoundPointerWindow& found, double timeou
             candidate.height = attributes.height;
             candidate.overrideRedirect = attributes.override_redirect != 0;
             candidate.title = kPointerWindowTitle;
-            candidate.className = className(display, window);
+            candidate.className = windowClass(display, window).resClass;
             bool allViewable = true;
-            for (Window child : children(display, window)) {
+            for (Window child : childWindows(display, window)) {
                 XWindowAttributes pane;
-                if (!viewable(display, child, pane)) {
+                if (!isViewable(display, child, pane)) {
                     allViewable = false;
                     break;
                 }
-                candidate.panes.push_back(
-                    {child, pane.x, pane.y, pane.width, pane.height, className(display, child)});
+                candidate.panes.push_back({child, pane.x, pane.y, pane.width, pane.height,
+                                           windowClass(display, child).resClass});
             }
             if (allViewable && candidate.panes.size() == 2) {
                 std::sort(candidate.panes.begin(), candidate.panes.end(),
@@ -222,10 +83,10 @@ bool PointerWindowDriver::windowShown() {
     if (!connected()) {
         return false;
     }
-    for (Window window : children(display, DefaultRootWindow(display))) {
+    for (Window window : childWindows(display, DefaultRootWindow(display))) {
         XWindowAttributes attributes;
-        if (title(display, window) == kPointerWindowTitle &&
-            viewable(display, window, attributes)) {
+        if (windowTitle(display, window) == kPointerWindowTitle &&
+            isViewable(display, window, attributes)) {
             return true;
         }
     }
@@ -233,21 +94,9 @@ bool PointerWindowDriver::windowShown() {
 }
 
 void PointerWindowDriver::click(Window window, unsigned int button, int times) {
-    XWindowAttributes attributes;
-    if (!connected() || XGetWindowAttributes(display, window, &attributes) == 0) {
-        return;
+    if (connected()) {
+        clickInWindow(display, window, button, times);
     }
-    int rootX = 0;
-    int rootY = 0;
-    Window child;
-    XTranslateCoordinates(display, window, DefaultRootWindow(display), attributes.width / 2,
-                          attributes.height / 2, &rootX, &rootY, &child);
-    XTestFakeMotionEvent(display, DefaultScreen(display), rootX, rootY, CurrentTime);
-    for (int i = 0; i < times; ++i) {
-        XTestFakeButtonEvent(display, button, True, CurrentTime);
-        XTestFakeButtonEvent(display, button, False, CurrentTime);
-    }
-    XSync(display, False);
 }
 
 std::vector<uint32_t> PointerWindowDriver::pixels(Window window, int width, int height) {

@@ -1,37 +1,16 @@
 #pragma once
 
-// Test helpers for the pointer test window: a private Xvfb server, and a second X connection
-// that finds the window and presses buttons in its panes with XTEST.
+// Test helpers for the pointer test window: a second X connection that finds the window on a
+// private Xvfb server (support/linux/xvfb_server.h) and presses buttons in its panes with XTEST.
 
 #include <X11/Xlib.h>
-#include <sys/types.h>
 
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/linux/x11_text.h"
-
-// An Xvfb server of its own on a free display number; stopped by the destructor.
-class XvfbServer {
-  public:
-    XvfbServer(int width, int height);
-    ~XvfbServer();
-    XvfbServer(const XvfbServer&) = delete;
-    XvfbServer& operator=(const XvfbServer&) = delete;
-
-    bool running() const { return !name.empty(); }
-    // ":N", or empty when the server did not start.
-    const std::string& displayName() const { return name; }
-    // Points DISPLAY at this server.
-    void exportDisplay() const;
-    // Ends the server now (as when the user's X session goes away).
-    void stop();
-
-  private:
-    pid_t pid = -1;
-    std::string name;
-};
+#include "support/linux/xvfb_server.h"
 
 struct PaneWindow {
     Window window = 0;

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "support/base_work_dir.h"
+#include "support/temporary_directory.h"
 #include "text/duration_text.h"
 #include "text/format_text.h"
 #include "text/translator.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "runtime/debug_log.h"
-#include "support/base_work_dir.h"
+#include "support/temporary_directory.h"
 #include "text/format_text.h"
 #include "text/mda_error.h"
 #include "text/translator.h"

@@ -19,8 +19,6 @@
 
 namespace {
 
-using e2e::hostLibrary;
-
 // The user's side: waits for the window (the try is under way then), has `whileShown` run, then
 // presses both buttons twice in their panes, which ends the try.
 void withTheWindowShown(const std::string& displayName, const std::atomic<bool>& runEnded,
@@ -36,7 +34,7 @@ void withTheWindowShown(const std::string& displayName, const std::atomic<bool>&
 }
 
 TEST(CancelFromAnotherThread, AnsweredAtOnceWhileThePointerWindowWaitsAndTheRunEndsCanceled) {
-    e2e::PrivateXServer server(1024, 768);
+    XvfbServer server(1024, 768);
     ASSERT_TRUE(server.running()) << "Xvfb did not start";
 
     e2e::HostProcess host([&] {
@@ -52,9 +50,9 @@ TEST(CancelFromAnotherThread, AnsweredAtOnceWhileThePointerWindowWaitsAndTheRunE
         setenv("KESTRIX_CD", "1", 1);
         unsetenv("VORPEL");
         setenv("DURIZER_SYSFS_ROOT", e2e::fixturePath("sysfs-ps2").c_str(), 1);
-        hostLibrary().initialize(e2e::configuration().c_str());
-        hostLibrary().callback(&threads::threadSafeCallback);
-        const XmlObject identified(hostLibrary().send("<id component=\"durizer.so\"/>"));
+        loadedLibrary().initialize(e2e::configuration().c_str());
+        loadedLibrary().registerCallback(&threads::threadSafeCallback);
+        const XmlObject identified(loadedLibrary().send("<id component=\"durizer.so\"/>"));
         ASSERT_EQ(e2e::deviceNamesOf(identified), std::vector<std::string>{"mouse0"});
 
         std::atomic<bool> runEnded{false};
@@ -64,11 +62,11 @@ TEST(CancelFromAnotherThread, AnsweredAtOnceWhileThePointerWindowWaitsAndTheRunE
         threads::onThreads(4, [&](int thread) {
             if (thread == 0) {
                 runReply =
-                    hostLibrary().send(e2e::runPointerTestCommand("mouse0", {{"retries", "0"}}));
+                    loadedLibrary().send(e2e::runPointerTestCommand("mouse0", {{"retries", "0"}}));
                 runEnded = true;
             } else if (thread == 1) {
                 withTheWindowShown(server.displayName(), runEnded, [&] {
-                    cancelReply = hostLibrary().send(
+                    cancelReply = loadedLibrary().send(
                         "<cancelTest device=\"mouse0\" test=\"pointerTest\" "
                         "component=\"durizer.so\"/>");
                     runEndedBeforeCancelReply = runEnded;
@@ -80,7 +78,7 @@ TEST(CancelFromAnotherThread, AnsweredAtOnceWhileThePointerWindowWaitsAndTheRunE
                 }
                 const char* command =
                     thread == 2 ? "<getDiagVersion/>" : "<catalog component=\"durizer.so\"/>";
-                const std::string reply = hostLibrary().send(command);
+                const std::string reply = loadedLibrary().send(command);
                 EXPECT_EQ(XmlObject(reply).name, thread == 2 ? "diagVersion" : "catResult")
                     << reply;
             }
@@ -95,7 +93,7 @@ TEST(CancelFromAnotherThread, AnsweredAtOnceWhileThePointerWindowWaitsAndTheRunE
         const XmlObject run(runReply);
         EXPECT_EQ(run.name, "testResult") << runReply;
         EXPECT_EQ(run.getAttribute("currentState", ""), "canceled") << runReply;
-        hostLibrary().uninitialize(nullptr);
+        loadedLibrary().uninitialize(nullptr);
     });
     EXPECT_EQ(host.finish(), "");
 }

@@ -17,8 +17,6 @@
 
 namespace {
 
-using e2e::hostLibrary;
-
 constexpr const char* kVersionReply = "<diagVersion>9.3.0.4614A (x86_64)</diagVersion>";
 constexpr int kIterations = 40;
 
@@ -76,9 +74,9 @@ void expectReply(const Command& command, const char* reply) {
 // Two commands whose buffers are both held before either is released: another thread's release
 // must never reach them, and each release frees this thread's newest one.
 void sendPair(const Command& first, const Command& second) {
-    e2e::HostLibrary& library = hostLibrary();
-    const char* firstReply = library.execute(first.text);
-    const char* secondReply = library.execute(second.text);
+    LoadedLibrary& library = loadedLibrary();
+    const char* firstReply = library.executeCommand(first.text);
+    const char* secondReply = library.executeCommand(second.text);
     std::this_thread::yield();
     expectReply(first, firstReply);
     expectReply(second, secondReply);
@@ -88,10 +86,10 @@ void sendPair(const Command& first, const Command& second) {
 }
 
 void registerCallbackAgain() {
-    const char* reply = hostLibrary().setCallback(&threads::threadSafeCallback);
+    const char* reply = loadedLibrary().setCallback(&threads::threadSafeCallback);
     ASSERT_NE(reply, nullptr);
     EXPECT_EQ(XmlObject(std::string(reply)).getAttribute("type", ""), "setCallback");
-    hostLibrary().freeLastCallbackResult();
+    loadedLibrary().freeLastCallbackResult();
 }
 
 struct Mix {
@@ -118,7 +116,7 @@ TEST_P(CommandMixes, FromSeveralThreadsGiveEachThreadItsOwnCompleteReplies) {
     e2e::HostProcess host([&] {
         threads::startSession(c.mix.offline);
         if (c.mix.identifiedFirst) {
-            expectReply(allCommands()[1], hostLibrary().send(allCommands()[1].text).c_str());
+            expectReply(allCommands()[1], loadedLibrary().send(allCommands()[1].text).c_str());
         }
         const std::vector<Command>& commands = allCommands();
         threads::onThreads(c.threadCount, [&](int thread) {
@@ -132,8 +130,8 @@ TEST_P(CommandMixes, FromSeveralThreadsGiveEachThreadItsOwnCompleteReplies) {
                 }
             }
         });
-        EXPECT_TRUE(hostLibrary().isInitialized());
-        hostLibrary().uninitialize(nullptr);
+        EXPECT_TRUE(loadedLibrary().isInitialized());
+        loadedLibrary().uninitialize(nullptr);
     });
     EXPECT_EQ(host.finish(), "");
 }
@@ -179,7 +177,7 @@ TEST(LifecycleFromAnotherThread, UninitializeWaitsForTheCommandInProgress) {
             }
             stopper = std::thread([&] {
                 uninitializeCalled = true;
-                hostLibrary().uninitialize(e2e::configuration("state.bin").c_str());
+                loadedLibrary().uninitialize(e2e::configuration("state.bin").c_str());
                 uninitializeReturned = true;
             });
             while (!uninitializeCalled) {
@@ -188,19 +186,19 @@ TEST(LifecycleFromAnotherThread, UninitializeWaitsForTheCommandInProgress) {
             // Time for an Uninitialize that does not wait to do its harm.
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
             EXPECT_FALSE(uninitializeReturned.load());
-            EXPECT_TRUE(hostLibrary().isInitialized());
+            EXPECT_TRUE(loadedLibrary().isInitialized());
             checked = true;
         };
         threads::startSession();
-        const std::string reply = hostLibrary().send("<id component=\"durizer.so\"/>");
+        const std::string reply = loadedLibrary().send("<id component=\"durizer.so\"/>");
         EXPECT_EQ(e2e::deviceNamesOf(XmlObject(reply)),
                   (std::vector<std::string>{"mouse0", "mouse1"}));
         ASSERT_TRUE(stopper.joinable());
         stopper.join();
         threads::onEvent = nullptr;
         EXPECT_TRUE(checked.load());
-        EXPECT_FALSE(hostLibrary().isInitialized());
-        EXPECT_FALSE(e2e::readWholeFile("state.bin").empty()) << "the component was not saved";
+        EXPECT_FALSE(loadedLibrary().isInitialized());
+        EXPECT_FALSE(readFile("state.bin").empty()) << "the component was not saved";
     });
     EXPECT_EQ(host.finish(), "");
 }
@@ -214,9 +212,9 @@ TEST(LifecycleFromAnotherThread, RestartsWhileOtherThreadsSendCommands) {
         threads::onThreads(5, [&](int thread) {
             if (thread == 0) {
                 for (int i = 0; i < 20; ++i) {
-                    hostLibrary().uninitialize(e2e::configuration("state.bin").c_str());
-                    hostLibrary().initialize(e2e::configuration("state.bin").c_str());
-                    hostLibrary().callback(&threads::threadSafeCallback);
+                    loadedLibrary().uninitialize(e2e::configuration("state.bin").c_str());
+                    loadedLibrary().initialize(e2e::configuration("state.bin").c_str());
+                    loadedLibrary().registerCallback(&threads::threadSafeCallback);
                 }
                 stopping = true;
                 return;
@@ -224,7 +222,7 @@ TEST(LifecycleFromAnotherThread, RestartsWhileOtherThreadsSendCommands) {
             const std::vector<Command>& commands = allCommands();
             for (size_t i = 0; !stopping; ++i) {
                 const Command& command = commands[(static_cast<size_t>(thread) + i) % 4];
-                const std::string reply = hostLibrary().send(command.text);
+                const std::string reply = loadedLibrary().send(command.text);
                 const XmlObject parsed(reply);
                 if (parsed.name == "error") {
                     // Between Initialize and SetCallback no event can be sent either.
@@ -237,8 +235,8 @@ TEST(LifecycleFromAnotherThread, RestartsWhileOtherThreadsSendCommands) {
                 }
             }
         });
-        EXPECT_TRUE(hostLibrary().isInitialized());
-        hostLibrary().uninitialize(nullptr);
+        EXPECT_TRUE(loadedLibrary().isInitialized());
+        loadedLibrary().uninitialize(nullptr);
     });
     EXPECT_EQ(host.finish(), "");
 }
@@ -254,18 +252,20 @@ TEST(HelperThreads, CatalogOfAHelperWhileACatalogWaitsInTheCallback) {
                 return;
             }
             helped = true;
-            std::thread helper(
-                [&] { helperCatalog = hostLibrary().send("<catalog component=\"durizer.so\"/>"); });
+            std::thread helper([&] {
+                helperCatalog = loadedLibrary().send("<catalog component=\"durizer.so\"/>");
+            });
             helper.join();
         };
         threads::startSession();
-        const std::string catalog = hostLibrary().send("<catalog component=\"durizer.so\"/>");
+        const std::string catalog = loadedLibrary().send("<catalog component=\"durizer.so\"/>");
         threads::onEvent = nullptr;
         EXPECT_TRUE(helped);
         expectReply(allCommands()[2], helperCatalog.c_str());
         expectReply(allCommands()[2], catalog.c_str());
-        expectReply(allCommands()[1], hostLibrary().send("<id component=\"durizer.so\"/>").c_str());
-        hostLibrary().uninitialize(nullptr);
+        expectReply(allCommands()[1],
+                    loadedLibrary().send("<id component=\"durizer.so\"/>").c_str());
+        loadedLibrary().uninitialize(nullptr);
     });
     EXPECT_EQ(host.finish(), "");
 }
@@ -283,19 +283,19 @@ TEST(HelperThreads, CommandsFromAHelperTheCallbackWaitsForComplete) {
             }
             helped = true;
             std::thread helper([&] {
-                helperId = hostLibrary().send("<id component=\"durizer.so\"/>");
-                helperVersion = hostLibrary().send("<getDiagVersion/>");
+                helperId = loadedLibrary().send("<id component=\"durizer.so\"/>");
+                helperVersion = loadedLibrary().send("<getDiagVersion/>");
             });
             helper.join();
         };
         threads::startSession();
-        const std::string catalog = hostLibrary().send("<catalog component=\"durizer.so\"/>");
+        const std::string catalog = loadedLibrary().send("<catalog component=\"durizer.so\"/>");
         threads::onEvent = nullptr;
         EXPECT_TRUE(helped);
         expectReply(allCommands()[2], catalog.c_str());
         expectReply(allCommands()[1], helperId.c_str());
         EXPECT_EQ(helperVersion, kVersionReply);
-        hostLibrary().uninitialize(nullptr);
+        loadedLibrary().uninitialize(nullptr);
     });
     EXPECT_EQ(host.finish(), "");
 }
@@ -313,30 +313,30 @@ TEST(HelperThreads, APromptAnsweredWithTheHelpOfAnotherThread) {
                 return;
             }
             std::thread helper([&] {
-                cancelReply = hostLibrary().send(
+                cancelReply = loadedLibrary().send(
                     "<cancelTest device=\"mouse0\" test=\"pointerTest\" "
                     "component=\"durizer.so\"/>");
-                versionReply = hostLibrary().send("<getDiagVersion/>");
+                versionReply = loadedLibrary().send("<getDiagVersion/>");
             });
             helper.join();
         };
         unsetenv("DISPLAY");
         setenv("KESTRIX_CD", "1", 1);
         setenv("DURIZER_SYSFS_ROOT", e2e::fixturePath("e2e-usb-mouse").c_str(), 1);
-        hostLibrary().initialize(e2e::configuration().c_str());
-        hostLibrary().callback(&threads::threadSafeCallback);
+        loadedLibrary().initialize(e2e::configuration().c_str());
+        loadedLibrary().registerCallback(&threads::threadSafeCallback);
         ASSERT_EQ(
-            e2e::deviceNamesOf(XmlObject(hostLibrary().send("<id component=\"durizer.so\"/>"))),
+            e2e::deviceNamesOf(XmlObject(loadedLibrary().send("<id component=\"durizer.so\"/>"))),
             (std::vector<std::string>{"mouse0", "mouse1"}));
 
-        const XmlObject run(hostLibrary().send(
+        const XmlObject run(loadedLibrary().send(
             e2e::runPointerTestCommand("mouse0", {{"checkUSBMouse", "1"}, {"retries", "1"}})));
         threads::onEvent = nullptr;
         EXPECT_EQ(prompts.load(), 1);
         EXPECT_EQ(XmlObject(cancelReply).getAttribute("status", ""), "Success") << cancelReply;
         EXPECT_EQ(versionReply, kVersionReply);
         EXPECT_EQ(run.getAttribute("currentState", ""), "canceled") << run.toText();
-        hostLibrary().uninitialize(nullptr);
+        loadedLibrary().uninitialize(nullptr);
     });
     EXPECT_EQ(host.finish(), "");
 }

@@ -28,10 +28,10 @@ void startSession(bool offline) {
     }
     unsetenv("VORPEL");
     setenv("DURIZER_SYSFS_ROOT", e2e::fixturePath("sysfs-laptop").c_str(), 1);
-    e2e::HostLibrary& library = e2e::hostLibrary();
+    LoadedLibrary& library = loadedLibrary();
     library.initialize(e2e::configuration().c_str());
     ASSERT_TRUE(library.isInitialized());
-    library.callback(&threadSafeCallback);
+    library.registerCallback(&threadSafeCallback);
 }
 
 void onThreads(int count, const std::function<void(int)>& body) {

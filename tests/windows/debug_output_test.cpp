@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "runtime/debug_log.h"
 #include "platform/debug_output.h"
+#include "runtime/debug_log.h"
 
 namespace {
 

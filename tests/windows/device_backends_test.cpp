@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
+#include "platform/windows/windows_api.h"
 
-#include <windows.h>
+#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>

@@ -1,12 +1,13 @@
+#include "platform/windows/windows_api.h"
+
 #include <gtest/gtest.h>
-#include <windows.h>
 
 #include <cstdio>
 #include <string>
 
 #include "platform/file_lock.h"
 #include "platform/tick_count.h"
-#include "support/base_work_dir.h"
+#include "support/temporary_directory.h"
 
 namespace {
 

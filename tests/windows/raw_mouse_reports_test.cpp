@@ -1,8 +1,8 @@
 // RAWMOUSE reports as the pointer window turns them into timed events, on recorded button flags,
 // wheel deltas and motion.
-#include <gtest/gtest.h>
+#include "platform/windows/windows_api.h"
 
-#include <windows.h>
+#include <gtest/gtest.h>
 
 #include <ostream>
 #include <string>

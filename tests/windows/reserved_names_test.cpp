@@ -1,8 +1,9 @@
 // Names Windows cannot store as the state file: the save is refused with the reason in the
 // debug log, like any other failed save, and nothing is written anywhere.
+#include "platform/windows/windows_api.h"
+
 #include <gtest/gtest.h>
 #include <io.h>
-#include <windows.h>
 
 #include <cstdio>
 #include <filesystem>

@@ -1,5 +1,6 @@
+#include "platform/windows/windows_api.h"
+
 #include <gtest/gtest.h>
-#include <windows.h>
 
 #include "platform/host_name.h"
 #include "platform/system_version.h"

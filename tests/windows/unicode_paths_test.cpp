@@ -1,7 +1,8 @@
 // Paths are UTF-8 throughout; on Windows every one must reach the system through the wide
 // calls, or names beyond ASCII come out in the narrow code page ("stäte" as "stÃ¤te").
+#include "platform/windows/windows_api.h"
+
 #include <gtest/gtest.h>
-#include <windows.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -19,7 +20,7 @@
 #include "platform/file_replace.h"
 #include "platform/utf8_path.h"
 #include "platform/windows/wide_text.h"
-#include "support/base_work_dir.h"
+#include "support/temporary_directory.h"
 #include "xml/xml_object.h"
 
 namespace {

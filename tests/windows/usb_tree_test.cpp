@@ -1,9 +1,12 @@
 // The Win32 USB tree: the walk over hand-made answers of the hub and host controller drivers
 // (complete, short and overlong ones), the version gate, and Wine's real answer.
+#include "platform/windows/windows_api.h"
+
 #include <gtest/gtest.h>
 
+#include <winioctl.h>
+// After winioctl.h, whose CTL_CODE the request codes use.
 #include <usbioctl.h>
-#include <windows.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -20,7 +23,7 @@
 #include "platform/windows/system_message.h"
 #include "platform/windows/system_version_record.h"
 #include "platform/windows/usb_device_io.h"
-#include "runtime/debug_log.h"
+#include "support/debug_log_capture.h"
 
 namespace {
 
@@ -354,8 +357,6 @@ INSTANTIATE_TEST_SUITE_P(
                       GateCase{"unreadable", VER_PLATFORM_WIN32_NT, 10, false, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
-std::string capturedDebug;
-
 // Under Wine (6.1 by default, 5.2 when windows_usb_walk_winxp64 has set the prefix to winxp64
 // and says so in DURIZER_WINE_VERSION) the walk is made and finds no host controller.
 TEST(UsbWalkUnderWine, IsMadeAndFindsNoController) {
@@ -366,14 +367,14 @@ TEST(UsbWalkUnderWine, IsMadeAndFindsNoController) {
               expectedVersion);
     EXPECT_TRUE(version.usbWalkSupported);
 
-    capturedDebug.clear();
-    setDebugEnabled(true);
-    DebugOutputSink previous =
-        replaceDebugOutputForTesting([](const char* message) { capturedDebug += message; });
+    std::string capturedDebug;
     UsbScanner scan;
-    const bool found = usbMousePresent(&scan);
-    replaceDebugOutputForTesting(previous);
-    setDebugEnabled(false);
+    bool found = false;
+    {
+        const DebugLogCapture log;
+        found = usbMousePresent(&scan);
+        capturedDebug = log.text();
+    }
 
     EXPECT_FALSE(found);
     EXPECT_EQ(scan.mouseCount, 0);
@@ -384,10 +385,8 @@ TEST(UsbWalkUnderWine, IsMadeAndFindsNoController) {
 // A device that cannot be opened, and a request that the device refuses, leave the system's
 // reason in the debug log; the walk sees only the failure.
 TEST(UsbWalkUnderWine, RefusalsLogTheSystemsReason) {
-    capturedDebug.clear();
-    setDebugEnabled(true);
-    DebugOutputSink previous =
-        replaceDebugOutputForTesting([](const char* message) { capturedDebug += message; });
+    std::string capturedDebug;
+    const DebugLogCapture log;
     std::unique_ptr<UsbDeviceIo> io = openSystemUsbDeviceIo();
     const int missing = io->openHub("\\\\.\\NoSuchHub");
     // The null device opens, and knows no USB request.
@@ -397,8 +396,7 @@ TEST(UsbWalkUnderWine, RefusalsLogTheSystemsReason) {
     const bool answered =
         notAHub != kUsbNoHandle && io->control(notAHub, IOCTL_USB_GET_NODE_INFORMATION, answer,
                                                sizeof answer, answer, sizeof answer, returned);
-    replaceDebugOutputForTesting(previous);
-    setDebugEnabled(false);
+    capturedDebug = log.text();
 
     EXPECT_EQ(missing, kUsbNoHandle);
     ASSERT_NE(notAHub, kUsbNoHandle) << capturedDebug;

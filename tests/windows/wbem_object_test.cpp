@@ -1,9 +1,10 @@
 // Result objects of the management service turned into the records discovery reads, through
 // a class object of our own; and Wine's real service, which has no pointing devices.
+#include "platform/windows/windows_api.h"
+
 #include <gtest/gtest.h>
 
 #include <wbemidl.h>
-#include <windows.h>
 
 #include <string>
 #include <utility>

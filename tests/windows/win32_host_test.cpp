@@ -1,7 +1,8 @@
 // durizer.dll driven by a Win32 host program (tests/windows/win32_host), as a host built with
 // another toolchain would drive it.
+#include "platform/windows/windows_api.h"
+
 #include <gtest/gtest.h>
-#include <windows.h>
 
 #include <fstream>
 #include <optional>
@@ -9,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "support/base_work_dir.h"
 #include "support/child_process.h"
+#include "support/temporary_directory.h"
 
 namespace {
 

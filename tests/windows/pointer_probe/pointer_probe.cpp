@@ -6,9 +6,10 @@
 //   screen W H / pane X Y W H (left pane first) / ready / result R left N right N
 // With "keys" it then sends the window a key-down of Return, "a" and Escape, one after the
 // other, and prints after each whether the window is still there: key NAME open|closed.
+#include "platform/windows/windows_api.h"
+
 #include <fcntl.h>
 #include <io.h>
-#include <windows.h>
 
 #include <algorithm>
 #include <cstdio>

@@ -23,6 +23,25 @@ inline std::filesystem::path makeUniqueTempDir(const std::string& prefix) {
     return temp;
 }
 
+// A fresh temporary directory, removed with all it holds when the object goes.
+class TempDir {
+  public:
+    explicit TempDir(const std::string& prefix = "durizer-")
+        : path_(makeUniqueTempDir(prefix).string()) {}
+    ~TempDir() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::string& path() const { return path_; }
+    std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+  private:
+    std::string path_;
+};
+
 // A fresh temporary directory that is the current directory while the object lives.
 class ScopedWorkDir {
   public:
