@@ -6,8 +6,6 @@
 #include "model/component_state_mutex.h"
 #include "mouse/mouse_device.h"
 #include "mouse/pointing_device_discovery.h"
-#include "mouse/wmi_class.h"
-#include "platform/pointing_device_class.h"
 #include "text/translator.h"
 #include "xml/tag_names.h"
 #include "xml/xml_object.h"
@@ -66,13 +64,8 @@ std::string MouseTestComponent::identify() {
 }
 
 void MouseTestComponent::discoverPointingDevices() {
-    WmiClass connection(kPointingDeviceNamespace);
-    if (connection.query(kPointingDeviceQuery) != 0) {
-        return;
-    }
     const std::string baseName = "mouse";
-    while (connection.next() == 1) {
-        const PointingDeviceProperties properties = readPointingDeviceProperties(connection);
+    for (const PointingDeviceProperties& properties : queryPointingDevices()) {
         logPointingDevice(properties, baseName);
         auto device = std::make_unique<MouseDevice>(baseName);
         fillMouseDevice(*device, properties);

@@ -13,7 +13,9 @@
 #include "mouse/pointer_source_check.h"
 #include "mouse/pointer_stage_run.h"
 #include "mouse/pointer_window.h"
+#include "mouse/pointing_device_discovery.h"
 #include "platform/pointer_sources.h"
+#include "runtime/debug_log.h"
 #include "text/format_text.h"
 #include "text/mda_error.h"
 #include "text/translator.h"
@@ -139,13 +141,30 @@ void PointerTest::beforeRun(XmlObject& command) {
 
 void PointerTest::afterRun(XmlObject& /*command*/) {}
 
+// The device's identity on the system, which the checks of its own reports need. A device
+// restored from the state file has none until the next id, so the system is asked again.
+PointingDeviceProperties PointerTest::systemIdentity(const FaultCheckPlan& plan) const {
+    PointingDeviceProperties identity;
+    const auto* mouse = dynamic_cast<const MouseDevice*>(device);
+    if (mouse == nullptr) {
+        return identity;
+    }
+    identity.pnpDeviceId = mouse->pnpDeviceId;
+    identity.deviceInterface = mouse->deviceInterface;
+    const bool needed = plan.checkSource > 0 || plan.checkReportRate > 0;
+    if (needed && identity.pnpDeviceId.empty() && !findSystemDeviceLike(*mouse, identity)) {
+        debugLog("Pointer test: no pointing device of the system is %s\n", mouse->name.c_str());
+    }
+    return identity;
+}
+
 bool PointerTest::run(XmlObject& command) {
     const FaultCheckPlan plan = readFaultCheckPlan(command);
-    const auto* mouse = dynamic_cast<const MouseDevice*>(device);
-    PointerStageRun stages(plan.stages(mouse != nullptr ? mouse->deviceInterface : 0));
+    const PointingDeviceProperties identity = systemIdentity(plan);
+    PointerStageRun stages(plan.stages(identity.deviceInterface));
     if (plan.checkSource > 0) {
-        stages.checkSource(std::make_unique<PointerSourceCheck>(
-            pointerDeviceMatch(mouse != nullptr ? mouse->pnpDeviceId : "")));
+        stages.checkSource(
+            std::make_unique<PointerSourceCheck>(pointerDeviceMatch(identity.pnpDeviceId)));
     }
     usbCheckLine.clear();
     int result = 0;

@@ -10,6 +10,7 @@ class Device;
 class PointerStageRun;
 class XmlObject;
 struct FaultCheckPlan;
+struct PointingDeviceProperties;
 
 // The "Mouse Pointer Test": both buttons pressed twice in their panes of a full-screen window,
 // optionally after making sure no USB mouse is plugged in, and then, when the command asks,
@@ -48,6 +49,7 @@ class PointerTest : public Test {
     void checkUsbMouse(const XmlObject& command);
     void reportFaultChecks(const FaultCheckPlan& plan, const PointerStageRun& stages,
                            bool windowRan);
+    PointingDeviceProperties systemIdentity(const FaultCheckPlan& plan) const;
 
     std::string usbCheckLine;  // the USB check's outcome in the try, when it ran
 };

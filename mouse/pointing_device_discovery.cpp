@@ -1,5 +1,7 @@
 #include "mouse/pointing_device_discovery.h"
 
+#include <utility>
+
 #include "mouse/mouse_device.h"
 #include "mouse/wmi_class.h"
 #include "platform/pointing_device_class.h"
@@ -27,6 +29,18 @@ PointingDeviceProperties readPointingDeviceProperties(WmiClass& connection) {
     connection.getNumber("NumberOfButtons", p.numberOfButtons);
     connection.getNumber("DeviceInterface", p.deviceInterface);
     return p;
+}
+
+std::vector<PointingDeviceProperties> queryPointingDevices() {
+    std::vector<PointingDeviceProperties> found;
+    WmiClass connection(kPointingDeviceNamespace);
+    if (connection.query(kPointingDeviceQuery) != 0) {
+        return found;
+    }
+    while (connection.next() == 1) {
+        found.push_back(readPointingDeviceProperties(connection));
+    }
+    return found;
 }
 
 std::string pointingTypeLabel(uint32_t pointingType) {
@@ -128,4 +142,17 @@ void fillMouseDevice(MouseDevice& device, const PointingDeviceProperties& p) {
     device.deviceDriver = "mouse";
     device.pnpDeviceId = p.pnpDeviceId;
     device.deviceInterface = p.deviceInterface;
+}
+
+bool findSystemDeviceLike(const MouseDevice& device, PointingDeviceProperties& found) {
+    int matches = 0;
+    for (PointingDeviceProperties& properties : queryPointingDevices()) {
+        MouseDevice described;
+        fillMouseDevice(described, properties);
+        if (described.caption == device.caption && described.description == device.description &&
+            described.mouseType == device.mouseType && ++matches == 1) {
+            found = std::move(properties);
+        }
+    }
+    return matches == 1;
 }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class MouseDevice;
 class WmiClass;
@@ -30,6 +31,10 @@ struct PointingDeviceProperties {
 // Reads the properties of the connection's current object.
 PointingDeviceProperties readPointingDeviceProperties(WmiClass& connection);
 
+// Every object of the management class of pointing devices, in the system's order; none when
+// the query fails.
+std::vector<PointingDeviceProperties> queryPointingDevices();
+
 std::string pointingTypeLabel(uint32_t pointingType);
 std::string handednessLabel(uint32_t handedness);
 // Translated where the label is a text of ours.
@@ -44,3 +49,8 @@ void logPointingDevice(const PointingDeviceProperties& properties, const std::st
 
 // Fills a new device from the properties, as discovery does.
 void fillMouseDevice(MouseDevice& device, const PointingDeviceProperties& properties);
+
+// What the system says now about a device that came from the state file, which keeps no
+// identity of the system's: the one pointing device that discovery would describe with the
+// same caption, description and mouse type. False when none or several are.
+bool findSystemDeviceLike(const MouseDevice& device, PointingDeviceProperties& found);

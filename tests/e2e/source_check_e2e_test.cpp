@@ -55,7 +55,19 @@ struct SourceRun {
     std::string output;  // a regular expression
     const char* errorCaption;
     const char* errorDetail;
+    // The device comes from the state file of an earlier session, which keeps no identity of
+    // the system's: the run is sent without an id first.
+    bool restored = false;
 };
+
+// An earlier session identified the devices and saved them; this one starts from that file.
+void startFromTheStateFileOfAnEarlierSession() {
+    const std::string config = e2e::configuration("state.bin");
+    e2e::startOfflineSession(e2e::fixturePath("sysfs-xtest"), config);
+    hostLibrary().uninitialize(config.c_str());
+    hostLibrary().initialize(config.c_str());
+    hostLibrary().callback(&e2e::recordHostEvent);
+}
 
 void PrintTo(const SourceRun& run, std::ostream* out) {
     *out << run.name;
@@ -70,7 +82,11 @@ TEST_P(SourceCheckOnX, OnlyTheDeviceUnderTestCounts) {
 
     e2e::HostProcess host([&] {
         setEnvironmentVariable("DISPLAY", server.displayName().c_str());
-        e2e::startOfflineSession(e2e::fixturePath("sysfs-xtest"));
+        if (run.restored) {
+            startFromTheStateFileOfAnEarlierSession();
+        } else {
+            e2e::startOfflineSession(e2e::fixturePath("sysfs-xtest"));
+        }
         Attributes attributes = run.attributes;
         attributes.emplace_back("retries", "0");
         const XmlObject reply(
@@ -140,6 +156,19 @@ INSTANTIATE_TEST_SUITE_P(
                   "source: Virtual core XTEST pointer, 4 presses, [0-9]+ motion reports\n",
                   "",
                   ""},
+        SourceRun{"DeviceRestoredFromTheStateFileIsFoundAgain",
+                  {{"checkSource", "1"}},
+                  [](StageUser& user) {
+                      user.playHere(panesPressed(user, kForeign));
+                      user.playHere(panesPressed(user, ""));
+                  },
+                  "passed",
+                  {"output", "faultChecks"},
+                  "ignored: foreign XTEST pointer, 4 presses, [0-9]+ motion reports\n"
+                  "source: Virtual core XTEST pointer, 4 presses, [0-9]+ motion reports\n",
+                  "",
+                  "",
+                  true},
         // Without the check, today's test: any device's presses count.
         SourceRun{"WithoutTheCheckAnyDeviceCounts",
                   {},
