@@ -29,9 +29,9 @@ PointerWindowState& pointerWindowState();
 
 // Runs the pointer window until both panes passed or the time ran out: 1 both passed, 2 the
 // left pane did not pass, 3 only the left pane passed. Throws MdaError "Unable to open the
-// pointer test window" (detail: the display) when no window can be opened. With stages, the
-// window stays open after the panes have passed until the last stage is over (their figures
-// are in `stages` then); it gets every report of the devices either way.
+// pointer test window" (detail: the backend's reason) when no window can be opened. With
+// stages, the window stays open after the panes have passed until the last stage is over
+// (their figures are in `stages` then); it gets every report of the devices either way.
 int showPointerWindow(PointerStageRun* stages = nullptr);
 int showPointerWindow(PointerWindowBackend& backend, PointerStageRun* stages = nullptr);
 

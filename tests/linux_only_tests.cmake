@@ -3,12 +3,9 @@
 # counterparts). Paths are relative to tests/. Besides these, every file named *_linux_test.cpp
 # is left out: the cases of a folder that need the Linux backends, beside its portable ones.
 set(DURIZER_LINUX_ONLY_TESTS
-    base/cpu_placement_test.cpp
-    base/platform_test.cpp
-    pointer/pointer_test_test.cpp
+    pointer/pointer_check_test.cpp
     pointer/pointer_window_x11_test.cpp
     pointer/x11_text_test.cpp
-    mouse/pointing_devices_test.cpp
     support/pointer_display.cpp
     support/xtest_script.cpp
 )

@@ -233,46 +233,12 @@ ScreenUser::~ScreenUser() {
     }
 }
 
-bool ScreenUser::waitForTestWindow(FoundTestWindow& found,
+bool ScreenUser::waitForTestWindow(FoundPointerWindow& found,
                                    const std::function<bool()>& keepWaiting) {
     const auto deadline = std::chrono::steady_clock::now() + kWaitLimit;
     while (connected() && keepWaiting() && std::chrono::steady_clock::now() < deadline) {
-        for (Window window : childWindows(display, DefaultRootWindow(display))) {
-            XWindowAttributes attributes;
-            if (windowTitle(display, window) != kPointerWindowTitle ||
-                XGetWindowAttributes(display, window, &attributes) == 0 ||
-                attributes.map_state != IsViewable) {
-                continue;
-            }
-            FoundTestWindow candidate;
-            candidate.main = window;
-            candidate.title = kPointerWindowTitle;
-            const WindowClass mainClass = windowClass(display, window);
-            candidate.resName = mainClass.resName;
-            candidate.resClass = mainClass.resClass;
-            for (Window child : childWindows(display, window)) {
-                XWindowAttributes pane;
-                // Laid out: mapped and moved to its place with its final size.
-                if (XGetWindowAttributes(display, child, &pane) == 0 ||
-                    pane.map_state != IsViewable || pane.width <= 1 || pane.height <= 1) {
-                    break;
-                }
-                const WindowClass paneClass = windowClass(display, child);
-                FoundPane entry{child,
-                                pane.x,
-                                pane.y,
-                                pane.width,
-                                pane.height,
-                                paneClass.resName,
-                                paneClass.resClass};
-                candidate.panes.push_back(entry);
-            }
-            if (candidate.panes.size() == 2) {
-                std::sort(candidate.panes.begin(), candidate.panes.end(),
-                          [](const FoundPane& a, const FoundPane& b) { return a.x < b.x; });
-                found = candidate;
-                return true;
-            }
+        if (findPointerWindow(display, found)) {
+            return true;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }

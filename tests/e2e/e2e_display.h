@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/linux/x_windows.h"
 #include "support/linux/xvfb_server.h"
 
 namespace e2e {
@@ -48,24 +49,6 @@ class RefusingXServer {
     std::atomic<int> refused{0};
 };
 
-struct FoundPane {
-    Window window = 0;
-    int x = 0;
-    int y = 0;
-    int width = 0;
-    int height = 0;
-    std::string resName;
-    std::string resClass;
-};
-
-struct FoundTestWindow {
-    Window main = 0;
-    std::string title;    // WM_NAME
-    std::string resName;  // WM_CLASS
-    std::string resClass;
-    std::vector<FoundPane> panes;  // left pane first
-};
-
 // The user's side of the screen: a connection of its own to the display.
 class ScreenUser {
   public:
@@ -77,7 +60,7 @@ class ScreenUser {
     bool connected() const { return display != nullptr && !lost; }
     // Waits until a viewable top-level window titled "MousePointerTestData" with two viewable
     // children is on the screen, while `keepWaiting` says so (the host is still running).
-    bool waitForTestWindow(FoundTestWindow& found, const std::function<bool()>& keepWaiting);
+    bool waitForTestWindow(FoundPointerWindow& found, const std::function<bool()>& keepWaiting);
     // Moves the pointer to the middle of `window` and presses and releases `button` (1 left,
     // 3 right) `times` times.
     void click(Window window, unsigned int button, int times);

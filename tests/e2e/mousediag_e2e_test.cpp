@@ -36,11 +36,11 @@ TEST_P(MousediagOffline, RunOpensTheWindowAndPasses) {
 
     e2e::ScreenUser user(server.displayName());
     ASSERT_TRUE(user.connected());
-    e2e::FoundTestWindow window;
+    FoundPointerWindow window;
     ASSERT_TRUE(user.waitForTestWindow(window, [&] { return program.alive(); }))
         << "no window; stderr:\n"
         << program.standardError();
-    EXPECT_EQ(window.resClass, "MousePointerTestData");
+    EXPECT_EQ(window.className, "MousePointerTestData");
     user.click(window.panes[0].window, kLeftButton, 2);
     user.click(window.panes[1].window, kRightButton, 2);
 

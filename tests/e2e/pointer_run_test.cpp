@@ -17,7 +17,6 @@
 
 namespace {
 
-using e2e::FoundTestWindow;
 using e2e::kLeftButton;
 using e2e::kRightButton;
 
@@ -71,13 +70,13 @@ TEST_P(PointerTestPasses, WhenBothButtonsArePressedTwiceInTheirPanes) {
 
     e2e::ScreenUser user(server.displayName());
     ASSERT_TRUE(user.connected());
-    FoundTestWindow window;
+    FoundPointerWindow window;
     ASSERT_TRUE(user.waitForTestWindow(window, [&] { return host.alive(); }))
         << "no pointer test window; host: " << host.finish();
-    EXPECT_EQ(window.resName, "MousePointerTestData");
-    EXPECT_EQ(window.resClass, "MousePointerTestData");
-    for (const e2e::FoundPane& pane : window.panes) {
-        EXPECT_EQ(pane.resClass, "mousepointerchild");
+    EXPECT_EQ(window.instanceName, "MousePointerTestData");
+    EXPECT_EQ(window.className, "MousePointerTestData");
+    for (const PaneWindow& pane : window.panes) {
+        EXPECT_EQ(pane.className, "mousepointerchild");
     }
     // A fifth of the screen from 1024 pixels on; the left pane at (30, 0), the right one in
     // the lower-right corner.

@@ -64,9 +64,9 @@ struct SourceRun {
 void startFromTheStateFileOfAnEarlierSession() {
     const std::string config = e2e::configuration("state.bin");
     e2e::startOfflineSession(e2e::fixturePath("sysfs-xtest"), config);
-    hostLibrary().uninitialize(config.c_str());
-    hostLibrary().initialize(config.c_str());
-    hostLibrary().callback(&e2e::recordHostEvent);
+    loadedLibrary().uninitialize(config.c_str());
+    loadedLibrary().initialize(config.c_str());
+    loadedLibrary().registerCallback(&e2e::recordHostEvent);
 }
 
 void PrintTo(const SourceRun& run, std::ostream* out) {

@@ -42,37 +42,8 @@ bool PointerWindowDriver::waitForWindow(FoundPointerWindow& found, double timeou
     auto deadline = std::chrono::steady_clock::now() +
                     std::chrono::milliseconds(static_cast<int>(timeoutSeconds * 1000));
     while (connected() && std::chrono::steady_clock::now() < deadline) {
-        for (Window window : childWindows(display, DefaultRootWindow(display))) {
-            XWindowAttributes attributes;
-            if (windowTitle(display, window) != kPointerWindowTitle ||
-                !isViewable(display, window, attributes)) {
-                continue;
-            }
-            FoundPointerWindow candidate;
-            candidate.main = window;
-            candidate.x = attributes.x;
-            candidate.y = attributes.y;
-            candidate.width = attributes.width;
-            candidate.height = attributes.height;
-            candidate.overrideRedirect = attributes.override_redirect != 0;
-            candidate.title = kPointerWindowTitle;
-            candidate.className = windowClass(display, window).resClass;
-            bool allViewable = true;
-            for (Window child : childWindows(display, window)) {
-                XWindowAttributes pane;
-                if (!isViewable(display, child, pane)) {
-                    allViewable = false;
-                    break;
-                }
-                candidate.panes.push_back({child, pane.x, pane.y, pane.width, pane.height,
-                                           windowClass(display, child).resClass});
-            }
-            if (allViewable && candidate.panes.size() == 2) {
-                std::sort(candidate.panes.begin(), candidate.panes.end(),
-                          [](const PaneWindow& a, const PaneWindow& b) { return a.x < b.x; });
-                found = candidate;
-                return true;
-            }
+        if (findPointerWindow(display, found)) {
+            return true;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }

@@ -10,28 +10,8 @@
 #include <vector>
 
 #include "platform/linux/x11_text.h"
+#include "support/linux/x_windows.h"
 #include "support/linux/xvfb_server.h"
-
-struct PaneWindow {
-    Window window = 0;
-    int x = 0;  // relative to the main window
-    int y = 0;
-    int width = 0;
-    int height = 0;
-    std::string className;
-};
-
-struct FoundPointerWindow {
-    Window main = 0;
-    int width = 0;
-    int height = 0;
-    int x = 0;
-    int y = 0;
-    bool overrideRedirect = false;
-    std::string title;
-    std::string className;
-    std::vector<PaneWindow> panes;  // ordered by x: left pane first
-};
 
 // A second connection to the server, for looking at the window and pressing buttons. It draws
 // the texts it looks for as the window does (Xft, or the core font when Xft has none), or with

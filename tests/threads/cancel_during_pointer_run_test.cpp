@@ -25,7 +25,7 @@ void withTheWindowShown(const std::string& displayName, const std::atomic<bool>&
                         const std::function<void()>& whileShown) {
     e2e::ScreenUser user(displayName);
     ASSERT_TRUE(user.connected());
-    e2e::FoundTestWindow window;
+    FoundPointerWindow window;
     ASSERT_TRUE(user.waitForTestWindow(window, [&] { return !runEnded.load(); }))
         << "no pointer test window";
     whileShown();

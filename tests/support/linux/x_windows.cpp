@@ -3,6 +3,8 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
+#include <algorithm>
+
 std::string windowTitle(Display* display, Window window) {
     char* name = nullptr;
     std::string text;
@@ -50,6 +52,58 @@ std::vector<Window> childWindows(Display* display, Window window) {
 bool isViewable(Display* display, Window window, XWindowAttributes& attributes) {
     return XGetWindowAttributes(display, window, &attributes) != 0 &&
            attributes.map_state == IsViewable;
+}
+
+namespace {
+
+// Mapped and moved to its place with its final size.
+bool isLaidOut(Display* display, Window window, XWindowAttributes& attributes) {
+    return isViewable(display, window, attributes) && attributes.width > 1 && attributes.height > 1;
+}
+
+bool readPointerWindow(Display* display, Window window, FoundPointerWindow& found) {
+    XWindowAttributes attributes;
+    if (windowTitle(display, window) != kPointerWindowTitle ||
+        !isViewable(display, window, attributes)) {
+        return false;
+    }
+    FoundPointerWindow candidate;
+    candidate.main = window;
+    candidate.x = attributes.x;
+    candidate.y = attributes.y;
+    candidate.width = attributes.width;
+    candidate.height = attributes.height;
+    candidate.overrideRedirect = attributes.override_redirect != 0;
+    candidate.title = kPointerWindowTitle;
+    const WindowClass mainClass = windowClass(display, window);
+    candidate.instanceName = mainClass.resName;
+    candidate.className = mainClass.resClass;
+    for (Window child : childWindows(display, window)) {
+        XWindowAttributes pane;
+        if (!isLaidOut(display, child, pane)) {
+            return false;
+        }
+        candidate.panes.push_back(
+            {child, pane.x, pane.y, pane.width, pane.height, windowClass(display, child).resClass});
+    }
+    if (candidate.panes.size() != 2) {
+        return false;
+    }
+    std::sort(candidate.panes.begin(), candidate.panes.end(),
+              [](const PaneWindow& a, const PaneWindow& b) { return a.x < b.x; });
+    found = std::move(candidate);
+    return true;
+}
+
+}  // namespace
+
+bool findPointerWindow(Display* display, FoundPointerWindow& found) {
+    for (Window window : childWindows(display, DefaultRootWindow(display))) {
+        if (readPointerWindow(display, window, found)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void clickInWindow(Display* display, Window window, unsigned int button, int times) {
