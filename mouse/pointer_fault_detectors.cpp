@@ -1,5 +1,7 @@
 #include "mouse/pointer_fault_detectors.h"
 
+#include "mouse/pointer_event_replay.h"
+
 #include <algorithm>
 
 namespace {
@@ -59,11 +61,7 @@ bool ClickDetector::mayStillBounce(uint32_t now) const {
 }
 
 ClickFindings ClickDetector::of(int button, const std::vector<PointerInputEvent>& events) {
-    ClickDetector detector(button);
-    for (const PointerInputEvent& event : events) {
-        detector.add(event);
-    }
-    return detector.findings();
+    return replayedFindings(ClickDetector(button), events);
 }
 
 void HoldDetector::add(const PointerInputEvent& event) {
@@ -125,12 +123,7 @@ void HoldDetector::holdLasted(uint32_t milliseconds) {
 
 HoldFindings HoldDetector::of(int button, uint32_t holdMs,
                               const std::vector<PointerInputEvent>& events, uint32_t end) {
-    HoldDetector detector(button, holdMs);
-    for (const PointerInputEvent& event : events) {
-        detector.add(event);
-    }
-    detector.at(end);
-    return detector.findings();
+    return replayedFindings(HoldDetector(button, holdMs), events, end);
 }
 
 void PressDetector::add(const PointerInputEvent& event) {
@@ -166,9 +159,5 @@ bool WheelDetector::mayStillReverse(uint32_t now) const {
 }
 
 WheelFindings WheelDetector::of(int asked, const std::vector<PointerInputEvent>& events) {
-    WheelDetector detector(asked);
-    for (const PointerInputEvent& event : events) {
-        detector.add(event);
-    }
-    return detector.findings();
+    return replayedFindings(WheelDetector(asked), events);
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "mouse/pointer_event_replay.h"
 #include "platform/pointing_device_class.h"
 
 namespace {
@@ -100,11 +101,7 @@ void CornerDetector::judgeAxes() {
 
 CornerFindings CornerDetector::of(int width, int height,
                                   const std::vector<PointerInputEvent>& events) {
-    CornerDetector detector(width, height);
-    for (const PointerInputEvent& event : events) {
-        detector.add(event);
-    }
-    return detector.findings();
+    return replayedFindings(CornerDetector(width, height), events);
 }
 
 void StillDetector::add(const PointerInputEvent& event) {
@@ -127,12 +124,7 @@ void StillDetector::at(uint32_t now) {
 
 StillFindings StillDetector::of(uint32_t start, uint32_t measureMs,
                                 const std::vector<PointerInputEvent>& events, uint32_t end) {
-    StillDetector detector(start, measureMs);
-    for (const PointerInputEvent& event : events) {
-        detector.add(event);
-    }
-    detector.at(end);
-    return detector.findings();
+    return replayedFindings(StillDetector(start, measureMs), events, end);
 }
 
 void ReportRateDetector::add(const PointerInputEvent& event) {
@@ -194,12 +186,7 @@ ReportRateFindings ReportRateDetector::findings() const {
 ReportRateFindings ReportRateDetector::of(std::vector<int> standardRates,
                                           const std::vector<PointerInputEvent>& events,
                                           uint32_t end) {
-    ReportRateDetector detector(std::move(standardRates));
-    for (const PointerInputEvent& event : events) {
-        detector.add(event);
-    }
-    detector.at(end);
-    return detector.findings();
+    return replayedFindings(ReportRateDetector(std::move(standardRates)), events, end);
 }
 
 std::vector<int> standardReportRates(uint32_t deviceInterface) {
