@@ -10,6 +10,7 @@
 #include <iostream>
 
 #include "host/system.h"
+#include "platform/windows/system_message.h"
 #include "platform/windows/wide_text.h"
 
 namespace {
@@ -65,11 +66,17 @@ class ScopedEnvironment {
     EnvironmentChanges saved_;
 };
 
+// How a child ended: its exit status, or -1 when it did not start or hung.
+struct ChildEnd {
+    int status = -1;
+    bool hung = false;
+};
+
 // Starts the command and waits for it (a child that hangs is ended after two minutes). Null
 // handles leave the child this process's standard handles. Texts are UTF-8, and reach the
 // child as the wide command line it takes its arguments from.
-int runAndWait(const std::string& program, const std::vector<std::string>& arguments,
-               const std::string& directory, HANDLE in, HANDLE out, HANDLE err) {
+ChildEnd runAndWait(const std::string& program, const std::vector<std::string>& arguments,
+                    const std::string& directory, HANDLE in, HANDLE out, HANDLE err) {
     std::string commandLine = quoted(program);
     for (const std::string& argument : arguments) {
         commandLine += " " + quoted(argument);
@@ -89,18 +96,22 @@ int runAndWait(const std::string& program, const std::vector<std::string>& argum
     if (!CreateProcessW(utf16FromUtf8(program).c_str(), wideCommandLine.data(), nullptr, nullptr,
                         TRUE, 0, nullptr, directory.empty() ? nullptr : wideDirectory.c_str(),
                         &startup, &process)) {
-        return -1;
+        std::cerr << "could not start " << program << ": " << systemMessage(GetLastError()) << "\n";
+        return {};
     }
     CloseHandle(process.hThread);
-    DWORD code = static_cast<DWORD>(-1);
+    ChildEnd end;
     if (WaitForSingleObject(process.hProcess, 120000) != WAIT_OBJECT_0) {
         TerminateProcess(process.hProcess, 255);
         WaitForSingleObject(process.hProcess, INFINITE);
+        end.hung = true;
     } else {
+        DWORD code = static_cast<DWORD>(-1);
         GetExitCodeProcess(process.hProcess, &code);
+        end.status = static_cast<int>(code);
     }
     CloseHandle(process.hProcess);
-    return static_cast<int>(code);
+    return end;
 }
 
 std::string thisProgram() {
@@ -123,25 +134,44 @@ int nextFreshProcessCall() {
     return calls++;
 }
 
-}  // namespace
-
-int runChildProcess(const std::string& program, const std::vector<std::string>& arguments,
-                    const std::string& directory, const EnvironmentChanges& environment,
-                    const std::string& outPath, const std::string& errPath) {
+ChildEnd runOnce(const std::string& program, const std::vector<std::string>& arguments,
+                 const std::string& directory, const EnvironmentChanges& environment,
+                 const std::string& outPath, const std::string& errPath) {
     HANDLE in = inheritable("NUL", GENERIC_READ, OPEN_EXISTING);
     HANDLE out = inheritable(outPath, GENERIC_WRITE, CREATE_ALWAYS);
     HANDLE err = inheritable(errPath, GENERIC_WRITE, CREATE_ALWAYS);
-    int status = -1;
+    ChildEnd end;
     if (in != INVALID_HANDLE_VALUE && out != INVALID_HANDLE_VALUE && err != INVALID_HANDLE_VALUE) {
         ScopedEnvironment scoped(environment);
-        status = runAndWait(program, arguments, directory, in, out, err);
+        end = runAndWait(program, arguments, directory, in, out, err);
     }
     for (HANDLE handle : {in, out, err}) {
         if (handle != INVALID_HANDLE_VALUE) {
             CloseHandle(handle);
         }
     }
-    return status;
+    return end;
+}
+
+// Now and then Wine fails to start one of many programs: the start fails, or the program ends
+// with -1 before writing anything. Such a run, and no other, gets one more try.
+bool neverStarted(const ChildEnd& end, const std::string& outPath, const std::string& errPath) {
+    std::error_code error;
+    return end.status == -1 && !end.hung && std::filesystem::file_size(outPath, error) == 0 &&
+           std::filesystem::file_size(errPath, error) == 0;
+}
+
+}  // namespace
+
+int runChildProcess(const std::string& program, const std::vector<std::string>& arguments,
+                    const std::string& directory, const EnvironmentChanges& environment,
+                    const std::string& outPath, const std::string& errPath) {
+    const ChildEnd end = runOnce(program, arguments, directory, environment, outPath, errPath);
+    if (!neverStarted(end, outPath, errPath)) {
+        return end.status;
+    }
+    std::cerr << program << " did not start (no output at all); starting it once more\n";
+    return runOnce(program, arguments, directory, environment, outPath, errPath).status;
 }
 
 // There is no fork: the test program starts itself again for the running test alone, and the
@@ -158,10 +188,16 @@ void runInFreshProcess(const std::function<void()>& body, const std::string& pre
     ASSERT_NE(info, nullptr);
     const std::string filter =
         std::string("--gtest_filter=") + info->test_suite_name() + "." + info->name();
-    int status = -1;
+    ChildEnd end;
     {
         ScopedEnvironment scoped({{kFreshChildVariable, std::to_string(call)}});
-        status = runAndWait(thisProgram(), {filter}, "", nullptr, nullptr, nullptr);
+        end = runAndWait(thisProgram(), {filter}, "", nullptr, nullptr, nullptr);
+        // The child ends with 0 or 1 (or a crash's code): -1 means it never ran.
+        if (end.status == -1 && !end.hung) {
+            std::cerr << "the child process did not start; starting it once more\n";
+            end = runAndWait(thisProgram(), {filter}, "", nullptr, nullptr, nullptr);
+        }
     }
-    EXPECT_EQ(status, 0) << "the child process reported failures";
+    EXPECT_FALSE(end.hung) << "the child process hung and was ended";
+    EXPECT_EQ(end.status, 0) << "the child process reported failures";
 }
