@@ -7,18 +7,19 @@
 
 #include "platform/file_lock.h"
 #include "platform/tick_count.h"
+#include "platform/windows/wide_text.h"
 #include "support/temporary_directory.h"
+#include "support/windows/process_start.h"
 
 namespace {
 
 // Runs durizer_lock_holder with `arguments`; the process handle, or null.
 HANDLE startHolder(const std::string& arguments) {
-    std::string command = "\"" DURIZER_LOCK_HOLDER_PATH "\" " + arguments;
-    STARTUPINFOA startup{};
+    const std::string command = "\"" DURIZER_LOCK_HOLDER_PATH "\" " + arguments;
+    STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION process{};
-    if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                        &startup, &process)) {
+    if (!startProcess(nullptr, utf16FromUtf8(command), false, nullptr, startup, process)) {
         return nullptr;
     }
     CloseHandle(process.hThread);

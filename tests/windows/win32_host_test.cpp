@@ -10,8 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/windows/wide_text.h"
 #include "support/child_process.h"
 #include "support/temporary_directory.h"
+#include "support/windows/process_start.h"
 
 namespace {
 
@@ -22,12 +24,11 @@ enum class RunEnd { exited, timedOut, notStarted };
 
 // Runs the host without waiting longer than `limitMs`; a host still running then is ended.
 RunEnd runHost(const std::string& arguments, DWORD limitMs, DWORD& exitCode) {
-    std::string command = "\"" + kHost + "\" " + arguments;
-    STARTUPINFOA startup{};
+    const std::string command = "\"" + kHost + "\" " + arguments;
+    STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION process{};
-    if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                        &startup, &process)) {
+    if (!startProcess(nullptr, utf16FromUtf8(command), false, nullptr, startup, process)) {
         return RunEnd::notStarted;
     }
     CloseHandle(process.hThread);

@@ -10,8 +10,8 @@
 #include <iostream>
 
 #include "host/system.h"
-#include "platform/windows/system_message.h"
 #include "platform/windows/wide_text.h"
+#include "support/windows/process_start.h"
 
 namespace {
 
@@ -66,17 +66,11 @@ class ScopedEnvironment {
     EnvironmentChanges saved_;
 };
 
-// How a child ended: its exit status, or -1 when it did not start or hung.
-struct ChildEnd {
-    int status = -1;
-    bool hung = false;
-};
-
 // Starts the command and waits for it (a child that hangs is ended after two minutes). Null
 // handles leave the child this process's standard handles. Texts are UTF-8, and reach the
 // child as the wide command line it takes its arguments from.
-ChildEnd runAndWait(const std::string& program, const std::vector<std::string>& arguments,
-                    const std::string& directory, HANDLE in, HANDLE out, HANDLE err) {
+int runAndWait(const std::string& program, const std::vector<std::string>& arguments,
+               const std::string& directory, HANDLE in, HANDLE out, HANDLE err) {
     std::string commandLine = quoted(program);
     for (const std::string& argument : arguments) {
         commandLine += " " + quoted(argument);
@@ -91,27 +85,21 @@ ChildEnd runAndWait(const std::string& program, const std::vector<std::string>& 
     }
     PROCESS_INFORMATION process{};
     std::fflush(nullptr);
-    std::wstring wideCommandLine = utf16FromUtf8(commandLine);
     const std::wstring wideDirectory = utf16FromUtf8(directory);
-    if (!CreateProcessW(utf16FromUtf8(program).c_str(), wideCommandLine.data(), nullptr, nullptr,
-                        TRUE, 0, nullptr, directory.empty() ? nullptr : wideDirectory.c_str(),
-                        &startup, &process)) {
-        std::cerr << "could not start " << program << ": " << systemMessage(GetLastError()) << "\n";
-        return {};
+    if (!startProcess(utf16FromUtf8(program).c_str(), utf16FromUtf8(commandLine), true,
+                      directory.empty() ? nullptr : wideDirectory.c_str(), startup, process)) {
+        return -1;
     }
     CloseHandle(process.hThread);
-    ChildEnd end;
+    DWORD code = static_cast<DWORD>(-1);
     if (WaitForSingleObject(process.hProcess, 120000) != WAIT_OBJECT_0) {
         TerminateProcess(process.hProcess, 255);
         WaitForSingleObject(process.hProcess, INFINITE);
-        end.hung = true;
     } else {
-        DWORD code = static_cast<DWORD>(-1);
         GetExitCodeProcess(process.hProcess, &code);
-        end.status = static_cast<int>(code);
     }
     CloseHandle(process.hProcess);
-    return end;
+    return static_cast<int>(code);
 }
 
 std::string thisProgram() {
@@ -134,44 +122,25 @@ int nextFreshProcessCall() {
     return calls++;
 }
 
-ChildEnd runOnce(const std::string& program, const std::vector<std::string>& arguments,
-                 const std::string& directory, const EnvironmentChanges& environment,
-                 const std::string& outPath, const std::string& errPath) {
+}  // namespace
+
+int runChildProcess(const std::string& program, const std::vector<std::string>& arguments,
+                    const std::string& directory, const EnvironmentChanges& environment,
+                    const std::string& outPath, const std::string& errPath) {
     HANDLE in = inheritable("NUL", GENERIC_READ, OPEN_EXISTING);
     HANDLE out = inheritable(outPath, GENERIC_WRITE, CREATE_ALWAYS);
     HANDLE err = inheritable(errPath, GENERIC_WRITE, CREATE_ALWAYS);
-    ChildEnd end;
+    int status = -1;
     if (in != INVALID_HANDLE_VALUE && out != INVALID_HANDLE_VALUE && err != INVALID_HANDLE_VALUE) {
         ScopedEnvironment scoped(environment);
-        end = runAndWait(program, arguments, directory, in, out, err);
+        status = runAndWait(program, arguments, directory, in, out, err);
     }
     for (HANDLE handle : {in, out, err}) {
         if (handle != INVALID_HANDLE_VALUE) {
             CloseHandle(handle);
         }
     }
-    return end;
-}
-
-// Now and then Wine fails to start one of many programs: the start fails, or the program ends
-// with -1 before writing anything. Such a run, and no other, gets one more try.
-bool neverStarted(const ChildEnd& end, const std::string& outPath, const std::string& errPath) {
-    std::error_code error;
-    return end.status == -1 && !end.hung && std::filesystem::file_size(outPath, error) == 0 &&
-           std::filesystem::file_size(errPath, error) == 0;
-}
-
-}  // namespace
-
-int runChildProcess(const std::string& program, const std::vector<std::string>& arguments,
-                    const std::string& directory, const EnvironmentChanges& environment,
-                    const std::string& outPath, const std::string& errPath) {
-    const ChildEnd end = runOnce(program, arguments, directory, environment, outPath, errPath);
-    if (!neverStarted(end, outPath, errPath)) {
-        return end.status;
-    }
-    std::cerr << program << " did not start (no output at all); starting it once more\n";
-    return runOnce(program, arguments, directory, environment, outPath, errPath).status;
+    return status;
 }
 
 // There is no fork: the test program starts itself again for the running test alone, and the
@@ -188,16 +157,10 @@ void runInFreshProcess(const std::function<void()>& body, const std::string& pre
     ASSERT_NE(info, nullptr);
     const std::string filter =
         std::string("--gtest_filter=") + info->test_suite_name() + "." + info->name();
-    ChildEnd end;
+    int status = -1;
     {
         ScopedEnvironment scoped({{kFreshChildVariable, std::to_string(call)}});
-        end = runAndWait(thisProgram(), {filter}, "", nullptr, nullptr, nullptr);
-        // The child ends with 0 or 1 (or a crash's code): -1 means it never ran.
-        if (end.status == -1 && !end.hung) {
-            std::cerr << "the child process did not start; starting it once more\n";
-            end = runAndWait(thisProgram(), {filter}, "", nullptr, nullptr, nullptr);
-        }
+        status = runAndWait(thisProgram(), {filter}, "", nullptr, nullptr, nullptr);
     }
-    EXPECT_FALSE(end.hung) << "the child process hung and was ended";
-    EXPECT_EQ(end.status, 0) << "the child process reported failures";
+    EXPECT_EQ(status, 0) << "the child process reported failures";
 }
