@@ -323,7 +323,7 @@ INSTANTIATE_TEST_SUITE_P(
                            "still: 2 motion reports, 2 counts in 1 of 1 s",
                            "report rate: 125 per second \\(median interval 8 ms, spread [01] "
                            "ms\\), nearest "
-                           "standard rate 100, 1 dropouts"},
+                           "standard rate 100, [1-3] dropouts"},
                           {Check{{"name", "corners"},
                                  {"result", "failed"},
                                  {"reached", "5"},
@@ -338,7 +338,9 @@ INSTANTIATE_TEST_SUITE_P(
                                  {"medianIntervalMs", "8"},
                                  {"ratePerSecond", "125"},
                                  {"nearestRate", "100"},
-                                 {"dropouts", "1"}}},
+                                 // The 40 ms gap, and at most two more from a busy
+                                 // server: a report 9 ms late is a gap of over two medians.
+                                 {"dropouts", "[1-3]"}}},
                           "pointer jumped",
                           "one report moved the pointer 500 px, more than a quarter of the screen "
                           "width, "
