@@ -48,10 +48,30 @@ start_session() {
     Xvfb -displayfd 3 -screen 0 "$1x$2x24" -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
     xvfb_pid=$!
     local number
-    read -r number <"$fifo"
+    if ! read -r number <"$fifo"; then
+        echo "FAIL: Xvfb did not start for a $1x$2 screen"
+        exit 1
+    fi
     export DISPLAY=":$number"
-    "$WINESERVER" -p </dev/null >/dev/null 2>&1
-    "$WINE" cmd /c exit </dev/null >/dev/null 2>&1
+    start_wine_server || {
+        echo "FAIL: Wine did not start on $DISPLAY"
+        exit 1
+    }
+}
+
+# Wine now and then fails one start: the server gets a second try from scratch.
+start_wine_server() {
+    local try
+    for try in 1 2; do
+        if "$WINESERVER" -p </dev/null >/dev/null 2>&1 &&
+            "$WINE" cmd /c exit </dev/null >/dev/null 2>&1; then
+            return 0
+        fi
+        echo "Wine did not start on $DISPLAY (try $try)"
+        "$WINESERVER" -k >/dev/null 2>&1 || true
+        "$WINESERVER" -w >/dev/null 2>&1 || true
+    done
+    return 1
 }
 
 # Waits up to $2 tenths of a second for a line matching $1 in the probe's output.
