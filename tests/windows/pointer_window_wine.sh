@@ -17,8 +17,7 @@ screenshot="$2"
 windows_host="$3"
 linux_host="$4"
 wmi_answer="$5"
-WINE=/usr/lib/wine/wine64
-WINESERVER=/usr/lib/wine/wineserver
+source "$(dirname "$0")/../../scripts/wine_server.sh"
 work="$(mktemp -d)"
 xvfb_pid=""
 probe_pid=""
@@ -30,8 +29,7 @@ stop_session() {
         wait "$probe_pid" 2>/dev/null || true
         probe_pid=""
     fi
-    "$WINESERVER" -k >/dev/null 2>&1 || true
-    "$WINESERVER" -w >/dev/null 2>&1 || true
+    stop_wine
     if [ -n "$xvfb_pid" ]; then
         kill "$xvfb_pid" 2>/dev/null || true
         wait "$xvfb_pid" 2>/dev/null || true
@@ -53,25 +51,10 @@ start_session() {
         exit 1
     fi
     export DISPLAY=":$number"
-    start_wine_server || {
+    start_wine || {
         echo "FAIL: Wine did not start on $DISPLAY"
         exit 1
     }
-}
-
-# Wine now and then fails one start: the server gets a second try from scratch.
-start_wine_server() {
-    local try
-    for try in 1 2; do
-        if "$WINESERVER" -p </dev/null >/dev/null 2>&1 &&
-            "$WINE" cmd /c exit </dev/null >/dev/null 2>&1; then
-            return 0
-        fi
-        echo "Wine did not start on $DISPLAY (try $try)"
-        "$WINESERVER" -k >/dev/null 2>&1 || true
-        "$WINESERVER" -w >/dev/null 2>&1 || true
-    done
-    return 1
 }
 
 # Waits up to $2 tenths of a second for a line matching $1 in the probe's output.
