@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -46,6 +47,22 @@ inline std::vector<std::string> deviceNamesOf(const XmlObject& reply) {
         names.push_back(device->getAttribute("name", ""));
     }
     return names;
+}
+
+// The names of a reply's children, in order.
+inline std::vector<std::string> childNamesOf(const XmlObject& reply) {
+    std::vector<std::string> names;
+    for (const XmlObject& child : reply.children) {
+        names.emplace_back(child.name);
+    }
+    return names;
+}
+
+// One try of the pointer test on `device` (retries="0") with the extra attributes; the reply.
+inline XmlObject runPointerTestOnce(const std::string& device,
+                                    std::vector<std::pair<std::string, std::string>> extra) {
+    extra.emplace_back("retries", "0");
+    return XmlObject(loadedLibrary().send(runPointerTestCommand(device, extra)));
 }
 
 // Off-line (the diagnostics CD), so that discovered devices carry the pointer test:

@@ -69,20 +69,13 @@ TEST_P(FaultChecksOnX, StagesMeasureWhatTheUserDid) {
     e2e::HostProcess host([&] {
         setEnvironmentVariable("DISPLAY", server.displayName().c_str());
         e2e::startOfflineSession(e2e::fixturePath("sysfs-ps2"));
-        Attributes attributes = run.attributes;
-        attributes.emplace_back("retries", "0");
-        const XmlObject reply(
-            loadedLibrary().send(e2e::runPointerTestCommand("mouse0", attributes)));
+        const XmlObject reply = e2e::runPointerTestOnce("mouse0", run.attributes);
         EXPECT_EQ(reply.getAttribute("currentState", ""), run.state) << reply.toText();
-        std::vector<std::string> names;
-        for (const XmlObject& child : reply.children) {
-            names.push_back(child.name);
-        }
         std::vector<std::string> expectedNames{"output", "faultChecks"};
         if (*run.errorCaption != '\0') {
             expectedNames.push_back("error");
         }
-        ASSERT_EQ(names, expectedNames) << reply.toText();
+        ASSERT_EQ(e2e::childNamesOf(reply), expectedNames) << reply.toText();
 
         std::string lines;
         for (const std::string& line : run.outputLines) {

@@ -87,15 +87,9 @@ TEST_P(SourceCheckOnX, OnlyTheDeviceUnderTestCounts) {
         } else {
             e2e::startOfflineSession(e2e::fixturePath("sysfs-xtest"));
         }
-        Attributes attributes = run.attributes;
-        attributes.emplace_back("retries", "0");
-        const XmlObject reply(
-            loadedLibrary().send(e2e::runPointerTestCommand("mouse0", attributes)));
+        const XmlObject reply = e2e::runPointerTestOnce("mouse0", run.attributes);
         EXPECT_EQ(reply.getAttribute("currentState", ""), run.state) << reply.toText();
-        std::vector<std::string> names;
-        for (const XmlObject& child : reply.children) {
-            names.push_back(std::string(child.name));
-        }
+        const std::vector<std::string> names = e2e::childNamesOf(reply);
         ASSERT_EQ(names, run.childNames) << reply.toText();
         const std::string output(reply.children[0].value);
         EXPECT_TRUE(std::regex_match(output, std::regex(run.output))) << output;

@@ -89,8 +89,7 @@ TEST(StateFileThroughExports, NextSessionRestoresTheDevicesWithTheirTests) {
 
         // The restored test runs on its restored device: caption and description come back.
         e2e::hostEvents.clear();
-        const XmlObject reply(
-            loadedLibrary().send(e2e::runPointerTestCommand("mouse1", {{"retries", "0"}})));
+        const XmlObject reply = e2e::runPointerTestOnce("mouse1", {});
         EXPECT_EQ(reply.getAttribute("currentState", ""), "failed") << reply.toText();
         const XmlObject error = e2e::errorOf(reply);
         EXPECT_EQ(error.getAttribute("caption", ""), "Unable to open the pointer test window");
