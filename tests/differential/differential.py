@@ -299,9 +299,20 @@ def first_difference(a, b):
     return None
 
 
+def run_under_wine(session, arguments):
+    """The Windows run; Wine now and then fails to start a program, which then writes nothing
+    at all: such a run, and no other, is made once more, and the output says so."""
+    result = run(session, "windows", arguments, arguments.work)
+    if result["status"] != 0 and not result["out"] and not result["log"]:
+        print(f"Wine did not start the session host for {session.name} (exit status "
+              f"{result['status']}, no output at all); running it once more", flush=True)
+        result = run(session, "windows", arguments, arguments.work)
+    return result
+
+
 def compare(session, arguments):
     linux = comparable(run(session, "linux", arguments, arguments.work), arguments)
-    windows = comparable(run(session, "windows", arguments, arguments.work), arguments)
+    windows = comparable(run_under_wine(session, arguments), arguments)
     problems = []
     if linux["status"] != 0:
         problems.append(("the Linux session failed", linux["log"][-400:], b""))
